@@ -1,0 +1,6 @@
+#include "app/shell.h"
+
+int main(int, char** argv) {
+    (void)argv;
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The sprite sheet "tiles.png" cut into 16 x 16 sub-bitmaps.
+//
+// load_tile_atlas loads the sheet and makes every cut; all sprites share the
+// sheet's pixels. On failure it returns false with error saying why and leaves
+// the atlas all null. destroy_tile_atlas destroys the cuts, then the sheet,
+// and is safe on an all-null atlas.
+#pragma once
+
+#include <allegro5/allegro.h>
+#include <string>
+
+constexpr int SPRITE_SIZE = 16;
+constexpr int LEVEL_COUNT = 4;
+constexpr int SCENERY_KINDS = 5;
+constexpr int PARTICLE_SPRITES = 8;
+constexpr int ATLAS_MIN_SIZE = 128;
+
+struct TileAtlas {
+    ALLEGRO_BITMAP* sheet;
+    ALLEGRO_BITMAP* floor[LEVEL_COUNT];
+    ALLEGRO_BITMAP* scenery[SCENERY_KINDS][LEVEL_COUNT]; // [cell code - 1][level]
+    ALLEGRO_BITMAP* word_first;
+    ALLEGRO_BITMAP* word_middle;
+    ALLEGRO_BITMAP* word_last;
+    ALLEGRO_BITMAP* player_sprite[4]; // by Direction
+    ALLEGRO_BITMAP* particle[PARTICLE_SPRITES];
+    ALLEGRO_BITMAP* exit_button;
+};
+
+bool load_tile_atlas(TileAtlas& atlas, std::string* error);
+void destroy_tile_atlas(TileAtlas& atlas);

@@ -1,0 +1,55 @@
+// All the state of one game. run_game owns one GameState for the length of a
+// game; every tick and frame works on it. Tests build one by hand (no display
+// needed for the logic) and seed its rng from a known time value.
+#pragma once
+
+#include "app/screen_fit.h"
+#include "game/atlas.h"
+#include "game/board.h"
+#include "game/particles.h"
+#include "game/poems.h"
+#include "util/input.h"
+#include "util/rng.h"
+
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_font.h>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+constexpr uint32_t POEM_REVEALED = 2;
+constexpr int LAST_LEVEL = 3;
+
+// Exit button box in virtual units, both ends included.
+constexpr float EXIT_BUTTON_LEFT = 3.0f;
+constexpr float EXIT_BUTTON_TOP = 413.0f;
+constexpr float EXIT_BUTTON_RIGHT = 67.0f;
+constexpr float EXIT_BUTTON_BOTTOM = 477.0f;
+
+struct GameState {
+    InputState input;
+    ALLEGRO_EVENT event;
+    ScreenFit fit;
+    ALLEGRO_TRANSFORM inverse_fit;
+    ALLEGRO_TRANSFORM identity;
+    float pointer_x;
+    float pointer_y;
+    Rng rng;
+    std::vector<HaikuEntry> poems;
+    ALLEGRO_FONT* game_font;
+    TileAtlas atlas;
+    int32_t board_width_px;
+    int32_t board_left;
+    Board board;
+    std::deque<Particle> particles;
+    int32_t tick_count;
+    int32_t next_sprite;
+    bool running;
+    bool redraw;
+    bool button_hover;
+    uint32_t flags;
+    int32_t level;
+    int32_t revealed_set;
+    int32_t hover_column;
+    int32_t hover_row;
+};

@@ -1,0 +1,115 @@
+#include "util/input.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ALLEGRO_EVENT key_event(ALLEGRO_EVENT_TYPE type, int keycode) {
+    ALLEGRO_EVENT e{};
+    e.type = type;
+    e.keyboard.keycode = keycode;
+    return e;
+}
+
+ALLEGRO_EVENT mouse_event(ALLEGRO_EVENT_TYPE type, int x, int y, unsigned button) {
+    ALLEGRO_EVENT e{};
+    e.type = type;
+    e.mouse.x = x;
+    e.mouse.y = y;
+    e.mouse.button = button;
+    return e;
+}
+
+struct KeyCase {
+    const char* name;
+    int keycode;
+    int slot; // -1: not mapped
+};
+
+const KeyCase KEY_CASES[] = {
+    {"w", ALLEGRO_KEY_W, int(KeySlot::Up)},
+    {"up", ALLEGRO_KEY_UP, int(KeySlot::Up)},
+    {"s", ALLEGRO_KEY_S, int(KeySlot::Down)},
+    {"down", ALLEGRO_KEY_DOWN, int(KeySlot::Down)},
+    {"a", ALLEGRO_KEY_A, int(KeySlot::Left)},
+    {"left", ALLEGRO_KEY_LEFT, int(KeySlot::Left)},
+    {"d", ALLEGRO_KEY_D, int(KeySlot::Right)},
+    {"right", ALLEGRO_KEY_RIGHT, int(KeySlot::Right)},
+    {"enter", ALLEGRO_KEY_ENTER, int(KeySlot::Confirm)},
+    {"space", ALLEGRO_KEY_SPACE, int(KeySlot::Confirm)},
+    {"escape", ALLEGRO_KEY_ESCAPE, int(KeySlot::Cancel)},
+    {"pad_enter", ALLEGRO_KEY_PAD_ENTER, -1},
+    {"f1", ALLEGRO_KEY_F1, -1},
+    {"q", ALLEGRO_KEY_Q, -1},
+};
+
+class KeyTable : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTable, KeyDownSetsOnlyItsSlot) {
+    const KeyCase& c = GetParam();
+    InputState input{};
+    on_key_down(input, key_event(ALLEGRO_EVENT_KEY_DOWN, c.keycode));
+    for (int s = 0; s < KEY_SLOT_COUNT; ++s)
+        EXPECT_EQ(input.keys[s], s == c.slot ? INPUT_HELD | INPUT_PRESSED : 0u) << "slot " << s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, ::testing::ValuesIn(KEY_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Input, PressAndReleaseBetweenTicksIsSeenByOneTick) {
+    InputState input{};
+    on_key_down(input, key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ESCAPE));
+    on_key_up(input, key_event(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_ESCAPE));
+    uint32_t word = key_word(input, KeySlot::Cancel);
+    EXPECT_TRUE(is_pressed(word));
+    EXPECT_FALSE(is_held(word));
+    clear_pressed(input);
+    EXPECT_EQ(key_word(input, KeySlot::Cancel), 0u);
+}
+
+TEST(Input, HeldKeyIsPressedForOneTickOnly) {
+    InputState input{};
+    on_key_down(input, key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_SPACE));
+    clear_pressed(input);
+    EXPECT_EQ(key_word(input, KeySlot::Confirm), INPUT_HELD);
+}
+
+TEST(Input, TwoKeysShareOneWord) {
+    InputState input{};
+    on_key_down(input, key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_W));
+    on_key_down(input, key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_UP));
+    on_key_up(input, key_event(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_W));
+    EXPECT_FALSE(is_held(key_word(input, KeySlot::Up)));
+}
+
+TEST(Input, MouseButtonsAndAxes) {
+    InputState input{};
+    on_mouse_axes(input, mouse_event(ALLEGRO_EVENT_MOUSE_AXES, 120, 340, 0));
+    // The button event's own position is not stored.
+    on_mouse_button_down(input, mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 5, 5, 1));
+    on_mouse_button_down(input, mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 5, 5, 6));
+    on_mouse_button_down(input, mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 5, 5, 2));
+    EXPECT_EQ(input.mouse_x, 120);
+    EXPECT_EQ(input.mouse_y, 340);
+    EXPECT_EQ(input.buttons[0], INPUT_HELD | INPUT_PRESSED);
+    for (int b = 1; b < MOUSE_BUTTON_COUNT; ++b)
+        EXPECT_EQ(input.buttons[b], 0u) << "button " << b + 1;
+    clear_pressed(input);
+    EXPECT_EQ(input.buttons[0], INPUT_HELD);
+    EXPECT_EQ(input.mouse_x, 120);
+}
+
+TEST(Input, HandlersIgnoreOtherEventTypes) {
+    InputState input{};
+    ALLEGRO_EVENT timer{};
+    timer.type = ALLEGRO_EVENT_TIMER;
+    on_key_down(input, timer);
+    on_key_up(input, timer);
+    on_mouse_axes(input, timer);
+    on_mouse_button_down(input, timer);
+    on_key_down(input, key_event(ALLEGRO_EVENT_KEY_CHAR, ALLEGRO_KEY_W));
+    InputState zero{};
+    EXPECT_EQ(memcmp(&input, &zero, sizeof input), 0);
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#include "util/rng.h"
+
+#include <gtest/gtest.h>
+
+TEST(Rng, StepFromSmallStateMatchesKnownOutputs) {
+    Rng rng{1, 2};
+    EXPECT_EQ(next_u64(rng), 0x800045ULL);
+    EXPECT_EQ(next_u64(rng), 0x2000104ULL);
+    EXPECT_EQ(next_u64(rng), 0x4000020010c3ULL);
+}
+
+TEST(Rng, SeedingChainsTheFinaliserThroughS0) {
+    Rng rng;
+    seed_from_value(rng, 1500000000ULL);
+    EXPECT_EQ(rng.s0, 0x0032e3cdf20ea63fULL);
+    EXPECT_EQ(rng.s1, 0x2b17424b7b48543cULL);
+    EXPECT_EQ(next_u64(rng), 0xf8f418061ca16a56ULL);
+}
+
+TEST(Rng, NextBelowTakesOneStepPerCall) {
+    Rng rng;
+    seed_from_value(rng, 1500000000ULL);
+    const int32_t moduli[] = {9, 6, 9, 6, 9, 6};
+    const uint32_t expected[] = {6, 2, 8, 5, 4, 2};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(next_below(rng, moduli[i]), expected[i]) << "draw " << i;
+}
+
+TEST(Rng, SameSecondGivesSameStream) {
+    Rng a, b;
+    seed_from_value(a, 1700000000ULL);
+    seed_from_value(b, 1700000000ULL);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(next_u64(a), next_u64(b));
+}
+
+TEST(Rng, FinaliserMapsOnlyZeroToZero) {
+    EXPECT_EQ(fmix64(0), 0u);
+    for (uint64_t t : {1ULL, 2ULL, 1500000000ULL, ~0ULL})
+        EXPECT_NE(fmix64(t), 0u) << t;
+}

@@ -1,0 +1,53 @@
+#include "app/screen_fit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FitCase {
+    const char* name;
+    int width, height;
+    float virtual_width, virtual_height;
+    float scale, margin_x, margin_y;
+};
+
+const FitCase FIT_CASES[] = {
+    // name            w     h     vw     vh     scale       margin_x     margin_y
+    {"full_hd", 1920, 1080, 640, 480, 2.25f, 106.666664f, 0.0f},
+    {"laptop_1366", 1366, 768, 640, 480, 1.6f, 106.875f, 0.0f},
+    {"wide_1280x800", 1280, 800, 640, 480, 1.6666666f, 64.00002f, 0.0f},
+    {"tie_4_3", 1024, 768, 640, 480, 1.6f, 0.0f, 0.0f},
+    {"tall_5_4", 1280, 1024, 640, 480, 2.0f, 0.0f, 16.0f},
+    {"logo_on_full_hd", 1920, 1080, 207, 108, 9.275362f, 0.0f, 4.21875f},
+};
+
+class FitTable : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitTable, ScaleAndMarginsMatch) {
+    const FitCase& c = GetParam();
+    ScreenFit fit = fit_screen_to_size(c.width, c.height, c.virtual_width, c.virtual_height);
+    EXPECT_FLOAT_EQ(fit.transform.m[0][0], c.scale);
+    EXPECT_FLOAT_EQ(fit.transform.m[1][1], c.scale);
+    EXPECT_FLOAT_EQ(fit.margin_x, c.margin_x);
+    EXPECT_FLOAT_EQ(fit.margin_y, c.margin_y);
+    EXPECT_TRUE(fit.margin_x == 0.0f || fit.margin_y == 0.0f);
+}
+
+TEST_P(FitTable, OriginStaysAndVisibleAreaFillsTheTarget) {
+    const FitCase& c = GetParam();
+    ScreenFit fit = fit_screen_to_size(c.width, c.height, c.virtual_width, c.virtual_height);
+    float x = 0, y = 0;
+    al_transform_coordinates(&fit.transform, &x, &y);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+    x = c.virtual_width + 2 * fit.margin_x;
+    y = c.virtual_height + 2 * fit.margin_y;
+    al_transform_coordinates(&fit.transform, &x, &y);
+    EXPECT_NEAR(x, float(c.width), 0.01f);
+    EXPECT_NEAR(y, float(c.height), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FitTable, ::testing::ValuesIn(FIT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "util/input.h"
+
+// Physical key -> logical slot. Two keys may drive one slot; they share its
+// word and are not told apart. The keypad's Enter is deliberately absent.
+static const struct {
+    int keycode;
+    KeySlot slot;
+} KEY_MAP[] = {
+    // keycode             slot
+    {ALLEGRO_KEY_W, KeySlot::Up},
+    {ALLEGRO_KEY_UP, KeySlot::Up},
+    {ALLEGRO_KEY_S, KeySlot::Down},
+    {ALLEGRO_KEY_DOWN, KeySlot::Down},
+    {ALLEGRO_KEY_A, KeySlot::Left},
+    {ALLEGRO_KEY_LEFT, KeySlot::Left},
+    {ALLEGRO_KEY_D, KeySlot::Right},
+    {ALLEGRO_KEY_RIGHT, KeySlot::Right},
+    {ALLEGRO_KEY_ENTER, KeySlot::Confirm},
+    {ALLEGRO_KEY_SPACE, KeySlot::Confirm},
+    {ALLEGRO_KEY_ESCAPE, KeySlot::Cancel},
+};
+
+int key_slot_for(int keycode) {
+    for (const auto& entry : KEY_MAP) {
+        if (entry.keycode == keycode)
+            return int(entry.slot);
+    }
+    return -1;
+}
+
+void on_key_down(InputState& input, const ALLEGRO_EVENT& event) {
+    if (event.type != ALLEGRO_EVENT_KEY_DOWN)
+        return;
+    int slot = key_slot_for(event.keyboard.keycode);
+    if (slot >= 0)
+        input.keys[slot] = INPUT_HELD | INPUT_PRESSED;
+}
+
+void on_key_up(InputState& input, const ALLEGRO_EVENT& event) {
+    if (event.type != ALLEGRO_EVENT_KEY_UP)
+        return;
+    int slot = key_slot_for(event.keyboard.keycode);
+    // The pressed latch survives the release: the next tick must still see it.
+    if (slot >= 0)
+        input.keys[slot] &= ~INPUT_HELD;
+}
+
+void on_mouse_axes(InputState& input, const ALLEGRO_EVENT& event) {
+    if (event.type != ALLEGRO_EVENT_MOUSE_AXES)
+        return;
+    input.mouse_x = event.mouse.x;
+    input.mouse_y = event.mouse.y;
+}
+
+void on_mouse_button_down(InputState& input, const ALLEGRO_EVENT& event) {
+    if (event.type != ALLEGRO_EVENT_MOUSE_BUTTON_DOWN)
+        return;
+    // A click acts at the position of the last axes event, not the button's.
+    unsigned button = event.mouse.button;
+    if (button >= 1 && button <= MOUSE_BUTTON_COUNT)
+        input.buttons[button - 1] = INPUT_HELD | INPUT_PRESSED;
+}
+
+void clear_pressed(InputState& input) {
+    for (uint32_t& word : input.keys)
+        word &= ~INPUT_PRESSED;
+    for (uint32_t& word : input.buttons)
+        word &= ~INPUT_PRESSED;
+}

@@ -1,0 +1,41 @@
+// Keyboard and mouse state of one screen.
+//
+// A screen owns one zeroed InputState, feeds it every event it takes from the
+// queue and reads it once per timer tick. Each logical key and each mouse
+// button is a word of two flag bits: INPUT_HELD (down now) and INPUT_PRESSED
+// (went down since the last clear_pressed). Handlers ignore events of other
+// types, so a caller may pass every event without sorting it first. Nothing
+// here allocates or fails.
+#pragma once
+
+#include <allegro5/allegro.h>
+#include <cstdint>
+
+constexpr uint32_t INPUT_HELD = 1;
+constexpr uint32_t INPUT_PRESSED = 2;
+
+enum class KeySlot : int32_t { Up = 0, Down = 1, Left = 2, Right = 3, Confirm = 4, Cancel = 5 };
+
+constexpr int KEY_SLOT_COUNT = 6;
+constexpr int MOUSE_BUTTON_COUNT = 5;
+
+struct InputState {
+    uint32_t keys[KEY_SLOT_COUNT];
+    int32_t mouse_x;
+    int32_t mouse_y;
+    uint32_t buttons[MOUSE_BUTTON_COUNT]; // index = library button number - 1
+};
+
+// The slot a library key code drives, or -1 for a key the game does not use.
+int key_slot_for(int keycode);
+
+void on_key_down(InputState& input, const ALLEGRO_EVENT& event);
+void on_key_up(InputState& input, const ALLEGRO_EVENT& event);
+void on_mouse_axes(InputState& input, const ALLEGRO_EVENT& event);
+void on_mouse_button_down(InputState& input, const ALLEGRO_EVENT& event);
+void clear_pressed(InputState& input);
+
+inline uint32_t& key_word(InputState& input, KeySlot slot) { return input.keys[int(slot)]; }
+inline uint32_t key_word(const InputState& input, KeySlot slot) { return input.keys[int(slot)]; }
+inline bool is_pressed(uint32_t word) { return (word & INPUT_PRESSED) != 0; }
+inline bool is_held(uint32_t word) { return (word & INPUT_HELD) != 0; }
