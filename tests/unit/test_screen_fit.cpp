@@ -21,6 +21,8 @@ const FitCase FIT_CASES[] = {
     {"logo_on_full_hd", 1920, 1080, 207, 108, 9.275362f, 0.0f, 4.21875f},
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
 class FitTable : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitTable, ScaleAndMarginsMatch) {
@@ -28,8 +30,9 @@ TEST_P(FitTable, ScaleAndMarginsMatch) {
     ScreenFit fit = fit_screen_to_size(c.width, c.height, c.virtual_width, c.virtual_height);
     EXPECT_FLOAT_EQ(fit.transform.m[0][0], c.scale);
     EXPECT_FLOAT_EQ(fit.transform.m[1][1], c.scale);
-    EXPECT_FLOAT_EQ(fit.margin_x, c.margin_x);
-    EXPECT_FLOAT_EQ(fit.margin_y, c.margin_y);
+    // The worked margins are given to a few places; single precision gives more.
+    EXPECT_NEAR(fit.margin_x, c.margin_x, 1e-4);
+    EXPECT_NEAR(fit.margin_y, c.margin_y, 1e-4);
     EXPECT_TRUE(fit.margin_x == 0.0f || fit.margin_y == 0.0f);
 }
 
