@@ -1,1 +1,88 @@
 #include "game/board.h"
+
+#include "game/poems.h"
+
+#include <algorithm>
+#include <cmath>
+
+BoardGeometry board_geometry(float margin_x) {
+    BoardGeometry geometry;
+    // Truncation toward zero, in float: the margin of a 16:9 display (106.67)
+    // must give 847 units, 13 columns and a left edge at 7.
+    geometry.board_width_px = 634 + int32_t(std::trunc(2.0f * margin_x));
+    geometry.columns = geometry.board_width_px / CELL_SIZE;
+    geometry.board_left = (geometry.board_width_px - CELL_SIZE * geometry.columns) / 2;
+    return geometry;
+}
+
+Board create_board(int columns) {
+    Board board;
+    board.cells.assign(size_t(columns), std::vector<CellCode>(BOARD_ROWS, 0));
+    board.columns = columns;
+    board.rows = BOARD_ROWS;
+    board.set_count = 0;
+    board.player = Player{0.0f, Direction::Down, 0, 0, 0, 0, false};
+    return board;
+}
+
+namespace {
+
+void release_sets(Board& board) {
+    for (WordSet& set : board.sets)
+        std::vector<WordSlot>().swap(set.slots);
+    std::vector<WordSet>().swap(board.sets);
+    board.set_count = 0;
+}
+
+WordSet fresh_set() {
+    WordSet set;
+    set.complete = false;
+    set.slot_count = SLOTS_PER_SET;
+    for (int k = 0; k < SLOTS_PER_SET; ++k)
+        set.slots.push_back(WordSlot{k, false});
+    return set;
+}
+
+// Draws until a cell is accepted. Every attempt costs exactly two draws, column
+// first, rejected ones included: the boards of a seed depend on that order.
+void place(Rng& rng, Board& board, CellCode code) {
+    for (;;) {
+        const int column = int(next_below(rng, board.columns));
+        const int row = int(next_below(rng, board.rows));
+        const bool accepted = board.cells[size_t(column)][size_t(row)] == 0 &&
+                              column != board.player.column && row != board.player.row;
+        if (accepted) {
+            board.cells[size_t(column)][size_t(row)] = code;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void generate_level(Rng& rng, Board& board, const std::vector<HaikuEntry>& poems, int level) {
+    release_sets(board);
+    for (std::vector<CellCode>& column : board.cells)
+        std::fill(column.begin(), column.end(), 0);
+
+    // Word set s stands for poem s, so a set without a poem would have the
+    // reveal read past the collection. The loop never asks for one; if it
+    // did, the board simply carries fewer poems.
+    board.set_count = std::min(level + 1, int(poems.size()));
+    for (int s = 0; s < board.set_count; ++s)
+        board.sets.push_back(fresh_set());
+
+    for (int s = 0; s < board.set_count; ++s)
+        for (int k = 0; k < SLOTS_PER_SET; ++k)
+            place(rng, board, word_tile_code(s, k));
+    for (CellCode code = 1; code <= SCENERY_CODES; ++code)
+        place(rng, board, code);
+}
+
+void destroy_board(Board& board) {
+    for (std::vector<CellCode>& column : board.cells)
+        std::vector<CellCode>().swap(column);
+    std::vector<std::vector<CellCode>>().swap(board.cells);
+    release_sets(board);
+    board.columns = 0;
+}

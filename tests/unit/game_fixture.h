@@ -1,0 +1,58 @@
+// A GameState built by hand for the logic tests, with no display, no asset
+// and no call into the game loop's own set-up: zeroed input, an identity fit
+// on the 640 x 480 canvas with the given horizontal margin, a generator seeded
+// from a known seconds count, an empty board of the width that margin gives,
+// dummy poems without title or card, null sprites, and the hover cell off the
+// board as it is before the first tick.
+#pragma once
+
+#include "game/game_state.h"
+
+#include <cstdint>
+#include <cstdio>
+
+constexpr uint64_t FIXTURE_SEED = 1500000000ULL;
+
+inline HaikuEntry dummy_poem(int index) {
+    HaikuEntry entry{};
+    for (int line = 0; line < VERSES_PER_POEM; ++line)
+        std::snprintf(entry.lines[line], VERSE_BUFFER_SIZE, "poem %d, line %d", index, line);
+    return entry;
+}
+
+inline void build_game(GameState& game, int poem_count, uint64_t seed_seconds = FIXTURE_SEED,
+                       float margin_x = 0.0f) {
+    game = GameState{};
+    al_identity_transform(&game.fit.transform);
+    game.fit.margin_x = margin_x;
+    game.fit.margin_y = 0.0f;
+    al_identity_transform(&game.inverse_fit);
+    al_identity_transform(&game.identity);
+    seed_from_value(game.rng, seed_seconds);
+    for (int i = 0; i < poem_count; ++i)
+        game.poems.push_back(dummy_poem(i));
+
+    const BoardGeometry geometry = board_geometry(margin_x);
+    game.board_width_px = geometry.board_width_px;
+    game.board_left = geometry.board_left;
+    game.board = create_board(geometry.columns);
+
+    game.running = true;
+    game.hover_column = -1;
+    game.hover_row = -1;
+}
+
+// Sets every cell of the board to empty floor, so a test can lay out its own.
+inline void clear_cells(GameState& game) {
+    for (auto& column : game.board.cells)
+        for (CellCode& cell : column)
+            cell = 0;
+}
+
+// Where a cell's centre lies in virtual units.
+inline float cell_centre_x(const GameState& game, int column) {
+    return float(game.board_left + CELL_SIZE * column + CELL_SIZE / 2);
+}
+inline float cell_centre_y(int row) {
+    return float(BOARD_TOP + CELL_SIZE * row + CELL_SIZE / 2);
+}
