@@ -1,6 +1,23 @@
 #include "app/shell.h"
+#include "game/loop.h"
+#include "screens/splash.h"
+#include "screens/title_menu.h"
+
+// -1 reaches the shell as 255, the status a failed start-up has always had.
+constexpr int EXIT_FAILED = -1;
 
 int main(int, char** argv) {
-    (void)argv;
-    return 0;
+    if (!start_up(argv[0])) {
+        shut_down();
+        return EXIT_FAILED;
+    }
+    run_splash_screen();
+    MenuChoice choice = run_title_menu();
+    while (choice == MenuChoice::Play) {
+        run_game();
+        choice = run_title_menu();
+    }
+    shut_down();
+    // A menu that could not load its font has already told the player why.
+    return choice == MenuChoice::Failed ? EXIT_FAILED : 0;
 }

@@ -1,6 +1,210 @@
 #include "app/shell.h"
 
+#include <allegro5/allegro_acodec.h>
+#include <allegro5/allegro_audio.h>
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_native_dialog.h>
+#include <allegro5/allegro_physfs.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+#include <physfs.h>
+
+#include <cstdio>
+#include <cstring>
+
 ALLEGRO_DISPLAY* app_display = nullptr;
 ALLEGRO_TIMER* frame_timer = nullptr;
 ALLEGRO_EVENT_QUEUE* event_queue = nullptr;
 ALLEGRO_PATH* resources_path = nullptr;
+
+namespace {
+
+// Directory names that IDE and multi-configuration builds put the executable
+// in; the data directory sits beside them, not inside.
+const char* const BUILD_CONFIG_DIRS[] = {"Debug", "RelWithDebInfo", "Release", "Profile"};
+
+const char* const DATA_DIR = "data";
+const char* const EXTRA_ARCHIVE = "extradata.zip";
+constexpr int WINDOWED_WIDTH = 1024;
+constexpr int WINDOWED_HEIGHT = 768;
+
+// al_inhibit_screensaver needs the system; shut_down must know whether it is up.
+bool allegro_installed = false;
+
+bool create_app_display() {
+    ALLEGRO_MONITOR_INFO info;
+    bool full_screen = al_get_monitor_info(0, &info);
+    int width = WINDOWED_WIDTH;
+    int height = WINDOWED_HEIGHT;
+    if (full_screen) {
+        al_set_new_display_flags(ALLEGRO_OPENGL | ALLEGRO_GENERATE_EXPOSE_EVENTS |
+                                 ALLEGRO_FULLSCREEN_WINDOW);
+        width = info.x2;
+        height = info.y2;
+    } else {
+        al_set_new_display_flags(ALLEGRO_WINDOWED | ALLEGRO_OPENGL |
+                                 ALLEGRO_GENERATE_EXPOSE_EVENTS);
+    }
+    app_display = al_create_display(width, height);
+    if (!app_display)
+        return false;
+    // Allegro 5.2.8 on some X11 window managers leaves a full-screen window as a
+    // plain window of the requested size and drops the flag; asking again while
+    // the window is mapped gets the full-screen state from the window manager.
+    if (full_screen && !(al_get_display_flags(app_display) & ALLEGRO_FULLSCREEN_WINDOW))
+        al_set_display_flag(app_display, ALLEGRO_FULLSCREEN_WINDOW, true);
+    return true;
+}
+
+void start_audio() {
+    if (!al_install_audio())
+        return;
+    al_reserve_samples(16);
+    al_init_acodec_addon();
+}
+
+void init_addons() {
+    al_init_primitives_addon();
+    al_init_font_addon();
+    al_init_ttf_addon();
+    al_init_image_addon();
+}
+
+void create_timer_and_queue() {
+    frame_timer = al_create_timer(1.0 / 60.0);
+    event_queue = al_create_event_queue();
+    if (!event_queue)
+        return;
+    // A driver that failed to install has no source; registering null would crash.
+    if (al_is_keyboard_installed())
+        al_register_event_source(event_queue, al_get_keyboard_event_source());
+    al_register_event_source(event_queue, al_get_display_event_source(app_display));
+    if (frame_timer)
+        al_register_event_source(event_queue, al_get_timer_event_source(frame_timer));
+    if (al_is_mouse_installed())
+        al_register_event_source(event_queue, al_get_mouse_event_source());
+}
+
+std::string native_path(const ALLEGRO_PATH* path) {
+    return al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP);
+}
+
+// Appends "data" to resources_path, mounts it, and takes the component off again.
+bool mount_data_dir() {
+    al_append_path_component(resources_path, DATA_DIR);
+    std::string dir = native_path(resources_path);
+    al_remove_path_component(resources_path, -1);
+    if (PHYSFS_mount(dir.c_str(), nullptr, 1))
+        return true;
+    PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+    report_error("Cannot run", "The data directory " + dir + " could not be opened (" +
+                                   PHYSFS_getErrorByCode(code) + ").");
+    return false;
+}
+
+// The archive is optional: a missing or broken one leaves the search path as it was.
+void mount_extra_archive() {
+    al_set_path_filename(resources_path, EXTRA_ARCHIVE);
+    // Tested at the very path that is mounted, not relative to the working directory.
+    std::string archive = native_path(resources_path);
+    al_set_path_filename(resources_path, nullptr);
+    if (al_filename_exists(archive.c_str()))
+        PHYSFS_mount(archive.c_str(), nullptr, 1);
+}
+
+bool mount_virtual_file_system() {
+    resources_path = al_get_standard_path(ALLEGRO_RESOURCES_PATH);
+    if (!resources_path) {
+        report_error("Cannot run", "The directory of the executable is unknown, so its data "
+                                   "directory cannot be found.");
+        return false;
+    }
+    // An executable in a file-system root has no directory to keep a "data" beside;
+    // a root-level "/data" is not taken for the game's own.
+    if (al_get_path_num_components(resources_path) == 0) {
+        report_error("Cannot run", "No data directory: the executable lies in the root " +
+                                       native_path(resources_path) + ".");
+        return false;
+    }
+    trim_build_config_dir(resources_path);
+    if (!mount_data_dir())
+        return false;
+    mount_extra_archive();
+    return true;
+}
+
+} // namespace
+
+bool trim_build_config_dir(ALLEGRO_PATH* path) {
+    if (al_get_path_num_components(path) == 0)
+        return false;
+    const char* last = al_get_path_component(path, -1);
+    for (const char* name : BUILD_CONFIG_DIRS) {
+        if (std::strcmp(last, name) == 0) {
+            al_remove_path_component(path, -1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void report_error(const char* heading, const std::string& text) {
+    std::fprintf(stderr, "plumrae: %s: %s\n", heading, text.c_str());
+    std::fflush(stderr);
+    // Before al_init the box may still be shown; after it, only with the add-on up.
+    if (allegro_installed && !al_is_native_dialog_addon_initialized())
+        return;
+    al_show_native_message_box(app_display, "Error", heading, text.c_str(), nullptr,
+                               ALLEGRO_MESSAGEBOX_ERROR);
+}
+
+bool start_up(const char* argv0) {
+    if (!al_init()) {
+        report_error("Cannot run", "al_init() failed!");
+        return false;
+    }
+    allegro_installed = true;
+    // Up before anything else can fail, so every failure below can be shown.
+    al_init_native_dialog_addon();
+    al_install_keyboard();
+    al_install_mouse();
+    al_install_joystick();
+    if (!create_app_display()) {
+        report_error("Cannot run", "Can not create the display.");
+        return false;
+    }
+    al_inhibit_screensaver(true);
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    al_set_window_title(app_display, "Plumrae");
+    start_audio();
+    init_addons();
+    create_timer_and_queue();
+    if (!PHYSFS_init(argv0)) {
+        report_error("Cannot run", std::string("PhysicsFS could not start (") +
+                                       PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()) + ").");
+        return false;
+    }
+    if (!mount_virtual_file_system())
+        return false;
+    // Only now: the archive test above must go through the standard file interface.
+    al_set_physfs_file_interface();
+    return true;
+}
+
+void shut_down() {
+    if (allegro_installed)
+        al_inhibit_screensaver(false);
+    if (frame_timer)
+        al_destroy_timer(frame_timer);
+    if (app_display)
+        al_destroy_display(app_display);
+    if (event_queue)
+        al_destroy_event_queue(event_queue);
+    if (resources_path)
+        al_destroy_path(resources_path);
+    frame_timer = nullptr;
+    app_display = nullptr;
+    event_queue = nullptr;
+    resources_path = nullptr;
+}

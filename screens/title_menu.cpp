@@ -1,1 +1,260 @@
 #include "screens/title_menu.h"
+
+#include "app/shell.h"
+
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+
+namespace {
+
+const char* const FONT_FILE = "jap.otf";
+const char* const TITLE = "Plumrae";
+
+// Item texts: plain when not selected, bracketed when selected.
+const char* const PLAY_TEXT = "Play";
+const char* const PLAY_SELECTED_TEXT = "> Play <";
+const char* const QUIT_TEXT = "Quit";
+const char* const QUIT_SELECTED_TEXT = "> Quit <";
+
+constexpr int TITLE_FONT_SIZE = -80; // negative: total glyph height in pixels
+constexpr int ITEM_FONT_SIZE = -30;
+constexpr float TITLE_TOP = 80.0f;
+constexpr float TITLE_LINE_HEIGHT = 80.0f;
+constexpr float TITLE_SIDE_ROOM = 20.0f;
+constexpr float ROW_GAP = 5.0f;
+constexpr float HOVER_RADIUS = 6.0f;
+
+struct MenuResources {
+    ALLEGRO_FONT* title_font;
+    ALLEGRO_FONT* item_font;
+    ALLEGRO_USTR* title_text;
+    ALLEGRO_TRANSFORM transform;
+    ALLEGRO_COLOR background, title, selected, other, hover;
+};
+
+bool strictly_inside(const MenuBox& box, float x, float y) {
+    return box.left < x && x < box.right && box.top < y && y < box.bottom;
+}
+
+// While button 1 is held, hovering survives only on the item it started on.
+void hover_item(MenuState& menu, MenuItem item) {
+    if (!menu.button_held || menu.hover == item) {
+        menu.hover = item;
+        menu.selection = item;
+    } else {
+        menu.hover = MenuItem::None;
+    }
+}
+
+TextBox measure(const ALLEGRO_FONT* font, const char* text) {
+    TextBox box;
+    al_get_text_dimensions(font, text, &box.x, &box.y, &box.w, &box.h);
+    return box;
+}
+
+bool load_fonts(MenuResources& res) {
+    res.title_font = al_load_ttf_font(FONT_FILE, TITLE_FONT_SIZE, 0);
+    res.item_font = res.title_font
+                        ? al_load_ttf_font(FONT_FILE, ITEM_FONT_SIZE, ALLEGRO_TTF_MONOCHROME)
+                        : nullptr;
+    if (res.item_font)
+        return true;
+    if (res.title_font)
+        al_destroy_font(res.title_font);
+    report_error("Cannot run", std::string("The font \"") + FONT_FILE +
+                                   "\" could not be loaded from the data directory.");
+    return false;
+}
+
+void make_colours(MenuResources& res) {
+    res.background = al_map_rgb(0, 0, 0);
+    res.title = al_map_rgb(255, 0, 0);
+    res.selected = al_map_rgb(255, 255, 255);
+    // Half-transparent under the non-premultiplied blender set at start-up.
+    res.other = al_map_rgba(255, 255, 255, 128);
+    res.hover = al_map_rgb(0, 0, 128);
+}
+
+void draw_hover_box(const MenuBox& box, ALLEGRO_COLOR colour) {
+    al_draw_filled_rounded_rectangle(box.left, box.top, box.right, box.bottom, HOVER_RADIUS,
+                                     HOVER_RADIUS, colour);
+}
+
+void draw_menu(const MenuState& menu, const MenuLayout& layout, const MenuResources& res) {
+    al_use_transform(&res.transform);
+    al_clear_to_color(res.background);
+    al_draw_multiline_ustr(res.title_font, res.title, layout.width / 2, TITLE_TOP,
+                           layout.width - TITLE_SIDE_ROOM, TITLE_LINE_HEIGHT, ALLEGRO_ALIGN_CENTRE,
+                           res.title_text);
+    if (menu.hover == MenuItem::Play)
+        draw_hover_box(layout.play_box, res.hover);
+    else if (menu.hover == MenuItem::Quit)
+        draw_hover_box(layout.quit_box, res.hover);
+    // Items after the box, so they lie on top of it.
+    if (menu.selection == MenuItem::Play) {
+        al_draw_text(res.item_font, res.selected, layout.play_selected_x, MENU_ITEMS_TOP, 0,
+                     PLAY_SELECTED_TEXT);
+        al_draw_text(res.item_font, res.other, layout.quit_x, layout.quit_top, 0, QUIT_TEXT);
+    } else {
+        al_draw_text(res.item_font, res.other, layout.play_x, MENU_ITEMS_TOP, 0, PLAY_TEXT);
+        al_draw_text(res.item_font, res.selected, layout.quit_selected_x, layout.quit_top, 0,
+                     QUIT_SELECTED_TEXT);
+    }
+    ALLEGRO_TRANSFORM identity;
+    al_identity_transform(&identity);
+    al_use_transform(&identity);
+}
+
+void release(MenuResources& res) {
+    al_ustr_free(res.title_text);
+    al_destroy_font(res.title_font);
+    al_destroy_font(res.item_font);
+}
+
+MenuLayout layout_for_target(const MenuResources& res) {
+    ALLEGRO_BITMAP* target = al_get_target_bitmap();
+    const ALLEGRO_FONT* font = res.item_font;
+    return make_menu_layout(al_get_bitmap_width(target), al_get_bitmap_height(target),
+                            measure(font, PLAY_TEXT), measure(font, PLAY_SELECTED_TEXT),
+                            measure(font, QUIT_TEXT), measure(font, QUIT_SELECTED_TEXT));
+}
+
+// Handles every queued event before drawing, as the design of the loop has it,
+// but sleeps in al_wait_for_event whenever nothing is queued and no frame is
+// due: between frames the menu costs no CPU.
+void run_loop(MenuState& menu, const MenuLayout& layout, const MenuResources& res) {
+    ALLEGRO_EVENT event;
+    while (menu.running) {
+        if (!menu.redraw)
+            al_wait_for_event(event_queue, nullptr); // leaves the event queued
+        while (al_get_next_event(event_queue, &event))
+            menu_handle_event(menu, layout, event);
+        if (menu.redraw) {
+            draw_menu(menu, layout, res);
+            al_flip_display();
+            menu.redraw = false;
+        }
+    }
+}
+
+} // namespace
+
+MenuLayout make_menu_layout(int target_width, int target_height, const TextBox& play,
+                            const TextBox& play_selected, const TextBox& quit,
+                            const TextBox& quit_selected) {
+    MenuLayout layout;
+    // Divided in double precision, kept as a float.
+    layout.scale = float(double(target_height) / double(MENU_HEIGHT));
+    layout.width = float(target_width) / layout.scale;
+    layout.play_x = (layout.width - float(play.w)) / 2;
+    layout.play_selected_x = (layout.width - float(play_selected.w)) / 2;
+    layout.play_box = {layout.play_selected_x, MENU_ITEMS_TOP,
+                       layout.play_selected_x + float(play_selected.w),
+                       MENU_ITEMS_TOP + float(play_selected.h)};
+    layout.quit_top = layout.play_box.bottom + ROW_GAP;
+    // The Quit row is centred on its width less the x offset (integer subtraction
+    // first), unlike the Play row; kept so both rows sit where players know them.
+    layout.quit_x = (layout.width - float(quit.w - quit.x)) / 2;
+    layout.quit_selected_x = (layout.width - float(quit_selected.w - quit_selected.x)) / 2;
+    layout.quit_box = {layout.quit_selected_x, layout.quit_top,
+                       layout.quit_selected_x + float(quit_selected.w),
+                       layout.quit_top + float(quit_selected.h)};
+    return layout;
+}
+
+MenuState new_menu_state() {
+    MenuState menu{};
+    menu.selection = MenuItem::Play;
+    menu.hover = MenuItem::None;
+    menu.running = true;
+    menu.redraw = true;
+    return menu;
+}
+
+void menu_pointer_moved(MenuState& menu, const MenuLayout& layout, int mouse_x, int mouse_y) {
+    float x = float(mouse_x) / layout.scale;
+    float y = float(mouse_y) / layout.scale;
+    if (strictly_inside(layout.play_box, x, y))
+        hover_item(menu, MenuItem::Play);
+    else if (strictly_inside(layout.quit_box, x, y))
+        hover_item(menu, MenuItem::Quit);
+    else
+        menu.hover = MenuItem::None;
+}
+
+void menu_tick(MenuState& menu) {
+    const InputState& keys = menu.keys;
+    if (is_pressed(key_word(keys, KeySlot::Cancel)))
+        menu.running = false;
+    // Up and Down in one tick flip the selection once, not twice.
+    if (is_pressed(key_word(keys, KeySlot::Up)) || is_pressed(key_word(keys, KeySlot::Down)))
+        menu.selection = menu.selection == MenuItem::Play ? MenuItem::Quit : MenuItem::Play;
+    if (is_pressed(key_word(keys, KeySlot::Confirm))) {
+        menu.running = false;
+        if (menu.selection == MenuItem::Play)
+            menu.result = true;
+    }
+    clear_pressed(menu.keys);
+    if (menu.button_released) {
+        menu.button_released = false;
+        if (menu.hover != MenuItem::None)
+            menu.running = false;
+        if (menu.hover == MenuItem::Play)
+            menu.result = true;
+    }
+    menu.redraw = true;
+}
+
+void menu_handle_event(MenuState& menu, const MenuLayout& layout, const ALLEGRO_EVENT& event) {
+    switch (event.type) {
+    case ALLEGRO_EVENT_KEY_DOWN:
+        on_key_down(menu.keys, event);
+        break;
+    case ALLEGRO_EVENT_KEY_UP:
+        on_key_up(menu.keys, event);
+        break;
+    case ALLEGRO_EVENT_MOUSE_AXES:
+        menu_pointer_moved(menu, layout, event.mouse.x, event.mouse.y);
+        break;
+    case ALLEGRO_EVENT_MOUSE_BUTTON_DOWN:
+        if (event.mouse.button == 1)
+            menu.button_held = true;
+        break;
+    case ALLEGRO_EVENT_MOUSE_BUTTON_UP:
+        if (event.mouse.button == 1) {
+            menu.button_held = false;
+            menu.button_released = true;
+        }
+        break;
+    case ALLEGRO_EVENT_TIMER:
+        menu_tick(menu);
+        break;
+    case ALLEGRO_EVENT_DISPLAY_EXPOSE:
+        menu.redraw = true;
+        break;
+    case ALLEGRO_EVENT_DISPLAY_CLOSE:
+        menu.running = false; // result keeps its value
+        break;
+    default:
+        break; // key-character events too: holding a key does not repeat
+    }
+}
+
+MenuChoice run_title_menu() {
+    MenuResources res;
+    make_colours(res);
+    MenuState menu = new_menu_state();
+    if (!load_fonts(res))
+        return MenuChoice::Failed;
+    res.title_text = al_ustr_new(TITLE);
+    MenuLayout layout = layout_for_target(res);
+    al_identity_transform(&res.transform);
+    al_scale_transform(&res.transform, layout.scale, layout.scale);
+
+    al_start_timer(frame_timer);
+    run_loop(menu, layout, res);
+    al_stop_timer(frame_timer);
+    release(res);
+    return menu_choice(menu);
+}

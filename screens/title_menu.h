@@ -3,9 +3,78 @@
 // run_title_menu runs its own loop on the shared queue and timer until the
 // player chooses. It returns MenuChoice::Failed (after telling the player)
 // when "jap.otf" cannot be loaded, so the program can end with a failure
-// status instead of a silent quit.
+// status instead of a silent quit. It leaves the timer stopped and does not
+// flush the queue.
+//
+// The menu's rules live apart from its window: a MenuState record that the
+// caller owns, changed only by menu_handle_event (which runs menu_tick on each
+// timer event), and a MenuLayout built from measured text boxes. Neither
+// needs a display, so tests drive them with hand-made events.
 #pragma once
+
+#include "util/input.h"
+
+#include <allegro5/allegro.h>
 
 enum class MenuChoice { Quit, Play, Failed };
 
 MenuChoice run_title_menu();
+
+enum class MenuItem { None, Play, Quit };
+
+// An item's text box as al_get_text_dimensions reports it.
+struct TextBox {
+    int x, y, w, h;
+};
+
+// A hit box in menu units; the pointer must lie strictly inside.
+struct MenuBox {
+    float left, top, right, bottom;
+};
+
+// The menu space is 480 units high and as wide as the target's aspect ratio allows.
+struct MenuLayout {
+    float scale; // pixels per menu unit
+    float width; // the target's width in menu units
+    float play_x, play_selected_x;
+    float quit_x, quit_selected_x;
+    float quit_top;
+    MenuBox play_box, quit_box;
+};
+
+struct MenuState {
+    MenuItem selection;
+    MenuItem hover;
+    bool button_held;
+    bool button_released;
+    bool running;
+    bool redraw;
+    bool result; // true for Play; never set back once true
+    InputState keys;
+};
+
+constexpr float MENU_HEIGHT = 480.0f;
+constexpr float MENU_ITEMS_TOP = 300.0f;
+
+// A target of target_width x target_height pixels and the boxes of "Play",
+// "> Play <", "Quit" and "> Quit <" in the item font.
+MenuLayout make_menu_layout(int target_width, int target_height, const TextBox& play,
+                            const TextBox& play_selected, const TextBox& quit,
+                            const TextBox& quit_selected);
+
+// The state on entry: Play selected, nothing hovered, running, a frame due.
+MenuState new_menu_state();
+
+// Takes one event from the queue; a timer event runs menu_tick.
+void menu_handle_event(MenuState& menu, const MenuLayout& layout, const ALLEGRO_EVENT& event);
+
+// The hover rule for a pointer at (mouse_x, mouse_y) display pixels.
+void menu_pointer_moved(MenuState& menu, const MenuLayout& layout, int mouse_x, int mouse_y);
+
+// One timer tick: reads and clears the pressed keys and a pending release.
+void menu_tick(MenuState& menu);
+
+// The menu's answer once running is false.
+inline MenuChoice menu_choice(const MenuState& menu) {
+    return menu.result ? MenuChoice::Play : MenuChoice::Quit;
+}
