@@ -9,7 +9,6 @@
 set(PLUMRAE_GAME_DIR lib/plumrae)
 set(PLUMRAE_PACKAGING_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 set(PLUMRAE_APP_ID io.github.plumrae.Plumrae)
-set(PLUMRAE_ICON_SIZES 16 32 48 64 128 256)
 
 # Installed trees and the package must not depend on the installer's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -33,11 +32,14 @@ install(FILES ${PLUMRAE_PACKAGING_DIR}/${PLUMRAE_APP_ID}.metainfo.xml DESTINATIO
 install(FILES ${PLUMRAE_PACKAGING_DIR}/plumrae.6 DESTINATION share/man/man6)
 install(FILES ${PLUMRAE_PACKAGING_DIR}/copyright DESTINATION share/doc/plumrae)
 
-# The icons are drawn from the game's art by a separate step; install whichever
-# sizes exist at install time.
-foreach(size ${PLUMRAE_ICON_SIZES})
-  install(FILES ${PLUMRAE_PACKAGING_DIR}/icons/hicolor/${size}x${size}/apps/plumrae.png
-    DESTINATION share/icons/hicolor/${size}x${size}/apps OPTIONAL)
+# The icons are drawn from the game's art by a separate step. Install the sizes
+# that exist; the glob is checked again at each build, so icons that arrive
+# later are picked up without a fresh configure.
+file(GLOB PLUMRAE_ICONS CONFIGURE_DEPENDS ${PLUMRAE_PACKAGING_DIR}/icons/hicolor/*/apps/plumrae.png)
+foreach(icon ${PLUMRAE_ICONS})
+  file(RELATIVE_PATH icon_path ${PLUMRAE_PACKAGING_DIR}/icons ${icon})
+  get_filename_component(icon_dir ${icon_path} DIRECTORY)
+  install(FILES ${icon} DESTINATION share/icons/${icon_dir})
 endforeach()
 
 # The Debian package: `cmake --build <build dir> --target package`, or cpack in
@@ -59,9 +61,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps reads the libraries the executable links and writes Depends.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# CPack puts the summary above this as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "walk a small board and gather the scattered words of haiku
-Plumrae is a small single-player game about haiku. The words of a few
+  "Plumrae is a small single-player game about haiku. The words of a few
 poems lie scattered over a board of square cells; click where to go and a
 little character walks there, picking up every word tile it stops on. When
 the last word of a poem is found, the whole poem is revealed. Each new board

@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 zip
   # real-window tests
   xvfb xauth xdotool x11-apps imagemagick libgl1-mesa-dri
+  # the Debian package and its checks (CPack finds libraries with file and dpkg-shlibdeps)
+  dpkg-dev file desktop-file-utils appstream
 )
 packages+=(${PLUMRAE_EXTRA_PACKAGES:-})
 
