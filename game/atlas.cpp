@@ -1,1 +1,159 @@
 #include "game/atlas.h"
+
+#include <allegro5/allegro_image.h>
+#include <array>
+
+namespace {
+
+const char* const SHEET_NAME = "tiles.png";
+
+// The scenery columns of the sheet are not in cell-code order, so every cut
+// names its cell outright rather than deriving it from the code.
+struct SceneryColumn {
+    int code; // cell code 1 ... 5
+    int x;    // column of the sheet, one row per level below
+};
+
+// clang-format off
+const SceneryColumn SCENERY_COLUMNS[SCENERY_KINDS] = {
+    // code  x
+    {1,     16},
+    {2,     64},
+    {3,     48},
+    {4,     32},
+    {5,     80},
+};
+// clang-format on
+
+// One cut: where it lands in the atlas and which cell of the sheet it shows.
+struct Cut {
+    ALLEGRO_BITMAP** slot;
+    int x, y;
+};
+
+// Per level a floor and the scenery; then three word tiles, the exit icon,
+// four player facings and the particles.
+constexpr int CUT_COUNT = LEVEL_COUNT * (1 + SCENERY_KINDS) + 3 + 1 + 4 + PARTICLE_SPRITES;
+constexpr int FIXED_CUTS = CUT_COUNT - LEVEL_COUNT * (1 + SCENERY_KINDS);
+using CutList = std::array<Cut, CUT_COUNT>;
+
+// Every cut of the atlas. The player has one cell for all four facings, and
+// the particle images run twice through the same four cells.
+CutList list_cuts(TileAtlas& a) {
+    // clang-format off
+    CutList cuts = {{
+        // slot                  x    y
+        {&a.word_first,          16,  112},
+        {&a.word_middle,         32,  112},
+        {&a.word_last,           48,  112},
+        {&a.exit_button,         112, 112},
+        {&a.player_sprite[0],    0,   80},
+        {&a.player_sprite[1],    0,   80},
+        {&a.player_sprite[2],    0,   80},
+        {&a.player_sprite[3],    0,   80},
+        {&a.particle[0],         0,   64},
+        {&a.particle[1],         16,  64},
+        {&a.particle[2],         32,  64},
+        {&a.particle[3],         48,  64},
+        {&a.particle[4],         0,   64},
+        {&a.particle[5],         16,  64},
+        {&a.particle[6],         32,  64},
+        {&a.particle[7],         48,  64},
+    }};
+    // clang-format on
+    int n = FIXED_CUTS;
+    for (int level = 0; level < LEVEL_COUNT; ++level) {
+        int y = SPRITE_SIZE * level;
+        cuts[n++] = {&a.floor[level], 0, y};
+        for (const SceneryColumn& s : SCENERY_COLUMNS)
+            cuts[n++] = {&a.scenery[s.code - 1][level], s.x, y};
+    }
+    return cuts;
+}
+
+void set_error(std::string* error, const std::string& text) {
+    if (error)
+        *error = std::string(SHEET_NAME) + ": " + text;
+}
+
+std::string size_text(int w, int h) {
+    return std::to_string(w) + " x " + std::to_string(h);
+}
+
+// Reads and decodes the sheet, telling a missing file from one that is not a
+// picture the image add-on can read.
+ALLEGRO_BITMAP* read_sheet(std::string* error) {
+    ALLEGRO_FILE* file = al_fopen(SHEET_NAME, "rb");
+    if (!file) {
+        set_error(error, "not found in the game's data");
+        return nullptr;
+    }
+    ALLEGRO_BITMAP* sheet = nullptr;
+    int64_t size = al_fsize(file);
+    const char* ident = size == 0 ? nullptr : al_identify_bitmap_f(file);
+    if (size == 0)
+        set_error(error, "the file is empty");
+    else if (!ident)
+        set_error(error, "not an image the game can read");
+    else if (!(sheet = al_load_bitmap_f(file, ident)))
+        set_error(error, "the image cannot be decoded (damaged or cut short)");
+    al_fclose(file);
+    return sheet;
+}
+
+// When the display cannot hold an image this large the library quietly hands
+// back a memory bitmap, which every frame would then draw in software.
+bool sheet_fits_display(ALLEGRO_BITMAP* sheet, std::string* error) {
+    ALLEGRO_DISPLAY* display = al_get_current_display();
+    bool wanted_memory = al_get_new_bitmap_flags() & ALLEGRO_MEMORY_BITMAP;
+    bool got_memory = al_get_bitmap_flags(sheet) & ALLEGRO_MEMORY_BITMAP;
+    if (!display || wanted_memory || !got_memory)
+        return true;
+    int limit = al_get_display_option(display, ALLEGRO_MAX_BITMAP_SIZE);
+    set_error(error, "the image is " +
+                         size_text(al_get_bitmap_width(sheet), al_get_bitmap_height(sheet)) +
+                         " pixels, too large for this display's bitmaps (at most " +
+                         std::to_string(limit) + " pixels a side)");
+    return false;
+}
+
+bool sheet_is_large_enough(ALLEGRO_BITMAP* sheet, std::string* error) {
+    int w = al_get_bitmap_width(sheet);
+    int h = al_get_bitmap_height(sheet);
+    if (w >= ATLAS_MIN_SIZE && h >= ATLAS_MIN_SIZE)
+        return true;
+    set_error(error, "the image is " + size_text(w, h) + " pixels, smaller than the " +
+                         size_text(ATLAS_MIN_SIZE, ATLAS_MIN_SIZE) + " the sprites need");
+    return false;
+}
+
+} // namespace
+
+bool load_tile_atlas(TileAtlas& atlas, std::string* error) {
+    atlas = TileAtlas{};
+    ALLEGRO_BITMAP* sheet = read_sheet(error);
+    if (!sheet)
+        return false;
+    if (!sheet_is_large_enough(sheet, error) || !sheet_fits_display(sheet, error)) {
+        al_destroy_bitmap(sheet);
+        return false;
+    }
+    atlas.sheet = sheet;
+    for (const Cut& cut : list_cuts(atlas)) {
+        *cut.slot = al_create_sub_bitmap(sheet, cut.x, cut.y, SPRITE_SIZE, SPRITE_SIZE);
+        if (!*cut.slot) {
+            set_error(error, "cannot cut the sprite at " + std::to_string(cut.x) + ", " +
+                                 std::to_string(cut.y));
+            destroy_tile_atlas(atlas);
+            return false;
+        }
+    }
+    return true;
+}
+
+void destroy_tile_atlas(TileAtlas& atlas) {
+    for (const Cut& cut : list_cuts(atlas))
+        al_destroy_bitmap(*cut.slot);
+    al_destroy_bitmap(atlas.sheet);
+    atlas = TileAtlas{};
+}
