@@ -207,6 +207,11 @@ void release_from(std::vector<HaikuEntry>& poems, size_t first) {
     }
 }
 
+bool is_blank(const PoemRecord& record) {
+    return record.title.empty() && record.verses[0].empty() && record.verses[1].empty() &&
+           record.verses[2].empty();
+}
+
 HaikuEntry make_entry(const PoemRecord& record) {
     HaikuEntry entry{};
     entry.title = al_ustr_new_from_buffer(record.title.data(), record.title.size());
@@ -256,7 +261,9 @@ bool load_poems(ALLEGRO_FONT* game_font, std::vector<HaikuEntry>& poems, std::st
         return false;
     }
     std::vector<PoemRecord> records = parse_poem_records(text.data(), text.size(), MAX_POEMS_USED);
-    if (records.empty()) {
+    // Blank lines make records too, but a game of poems with no words in them
+    // is no game: it is the same fault as a file with no poem at all.
+    if (std::all_of(records.begin(), records.end(), is_blank)) {
         if (error) {
             *error = std::string(POEM_FILE) +
                      " holds no complete poem: a poem is a title and three verse lines";
