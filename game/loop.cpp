@@ -1,1 +1,220 @@
 #include "game/loop.h"
+
+#include "app/shell.h"
+#include "game/collection.h"
+#include "game/game_state.h"
+#include "game/movement.h"
+#include "game/render.h"
+
+#include <allegro5/allegro_ttf.h>
+#include <ctime>
+#include <deque>
+
+namespace {
+
+const char* const FONT_FILE = "jap.otf";
+const char* const POEM_FILE = "haiku.txt";
+const char* const ATLAS_FILE = "tiles.png";
+const int FONT_SIZE = -30; // negative: 30 pixels for the whole glyph height
+
+// A message that always starts with the file it is about, even when the loader
+// that failed already named it further on.
+bool asset_failure(std::string* error, const char* file, const std::string& why) {
+    if (error) {
+        if (why.compare(0, std::string(file).size(), file) == 0)
+            *error = why;
+        else
+            *error = std::string(file) + ": " + why;
+    }
+    return false;
+}
+
+bool load_game_font(GameState& game, std::string* error) {
+    game.game_font = al_load_ttf_font(FONT_FILE, FONT_SIZE, ALLEGRO_TTF_MONOCHROME);
+    if (game.game_font)
+        return true;
+    // Looked up through the same file system the loader used, so "missing"
+    // means missing from the data directory and the extra archive alike.
+    const bool exists = al_filename_exists(FONT_FILE);
+    return asset_failure(error, FONT_FILE,
+                         exists ? "the file is not a font the game can read"
+                                : "the file is missing from the data directory");
+}
+
+bool load_game_poems(GameState& game, std::string* error) {
+    std::string why;
+    if (!load_poems(game.game_font, game.poems, &why))
+        return asset_failure(error, POEM_FILE, why.empty() ? "the poems cannot be read" : why);
+    // Board 0 shows poem 0: without it there is no game to play.
+    if (game.poems.empty())
+        return asset_failure(error, POEM_FILE, "no complete poem (a title and three verses)");
+    return true;
+}
+
+bool load_game_atlas(GameState& game, std::string* error) {
+    std::string why;
+    if (load_tile_atlas(game.atlas, &why))
+        return true;
+    return asset_failure(error, ATLAS_FILE, why.empty() ? "the image cannot be used" : why);
+}
+
+bool exit_button_contains(float x, float y) {
+    return x >= EXIT_BUTTON_LEFT && x <= EXIT_BUTTON_RIGHT && y >= EXIT_BUTTON_TOP &&
+           y <= EXIT_BUTTON_BOTTOM;
+}
+
+} // namespace
+
+void init_game_state(GameState& game, uint64_t seed_seconds) {
+    game = GameState{};
+    game.fit = fit_screen_to_target(VIRTUAL_WIDTH, VIRTUAL_HEIGHT);
+    seed_from_value(game.rng, seed_seconds);
+    al_identity_transform(&game.identity);
+    al_identity_transform(&game.inverse_fit);
+
+    game.running = true;
+    game.redraw = false;
+    game.button_hover = false;
+    game.flags = 0;
+    game.level = 0;
+    game.revealed_set = 0;
+    // Off the board until the first tick reads the pointer, so a frame drawn
+    // for an early expose event outlines no cell.
+    game.hover_column = -1;
+    game.hover_row = -1;
+
+    const BoardGeometry geometry = board_geometry(game.fit.margin_x);
+    game.board_width_px = geometry.board_width_px;
+    game.board_left = geometry.board_left;
+    game.board = create_board(geometry.columns);
+}
+
+bool load_game_assets(GameState& game, std::string* error) {
+    // The order is the game's: font, then poems (their cards need the font),
+    // then the atlas.
+    return load_game_font(game, error) && load_game_poems(game, error) &&
+           load_game_atlas(game, error);
+}
+
+bool game_tick(GameState& game) {
+    float x = float(game.input.mouse_x);
+    float y = float(game.input.mouse_y);
+    al_transform_coordinates(&game.inverse_fit, &x, &y);
+    game.pointer_x = x;
+    game.pointer_y = y;
+
+    // Neither ending stops the tick: the rest of it still runs once.
+    if (is_pressed(key_word(game.input, KeySlot::Cancel)))
+        game.running = false;
+    game.button_hover = exit_button_contains(game.pointer_x, game.pointer_y);
+    if (game.button_hover && is_pressed(game.input.buttons[0]))
+        game.running = false;
+
+    // Particles move whichever screen is shown.
+    step_particles(game);
+
+    if (game.flags & POEM_REVEALED) {
+        // After the last board: keep the pressed bits and skip the redraw, so
+        // the frame still due shows the poem that ended the game.
+        if (update_reveal(game))
+            return false;
+    } else {
+        update_player(game);
+    }
+
+    clear_pressed(game.input);
+    return true;
+}
+
+void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
+    switch (event.type) {
+    case ALLEGRO_EVENT_KEY_DOWN:
+        on_key_down(game.input, event);
+        break;
+    case ALLEGRO_EVENT_KEY_UP:
+        on_key_up(game.input, event);
+        break;
+    case ALLEGRO_EVENT_MOUSE_AXES:
+        on_mouse_axes(game.input, event);
+        break;
+    case ALLEGRO_EVENT_MOUSE_BUTTON_DOWN:
+        on_mouse_button_down(game.input, event);
+        break;
+    case ALLEGRO_EVENT_TIMER:
+        // frame_timer is the only timer on the queue: every timer event is a tick.
+        if (game_tick(game))
+            game.redraw = true;
+        break;
+    case ALLEGRO_EVENT_DISPLAY_EXPOSE:
+        game.redraw = true;
+        break;
+    case ALLEGRO_EVENT_DISPLAY_CLOSE:
+        game.running = false;
+        break;
+    default:
+        // Button releases among them: a click is its press alone.
+        break;
+    }
+}
+
+void run_game_loop(GameState& game, void (*draw_frame)(const GameState&)) {
+    while (game.running) {
+        al_wait_for_event(event_queue, nullptr);
+        // Every queued event is handled before drawing, even after running
+        // turned false, so a slow frame costs frames and never ticks.
+        while (al_get_next_event(event_queue, &game.event))
+            handle_game_event(game, game.event);
+        if (game.redraw) {
+            draw_frame(game);
+            game.redraw = false;
+        }
+    }
+}
+
+void release_game(GameState& game) {
+    // Sub-bitmaps go before their sheet, the board before the poems whose
+    // words it holds, the cards before the font that drew them.
+    destroy_tile_atlas(game.atlas);
+    destroy_board(game.board);
+    release_poems(game.poems);
+    if (game.game_font) {
+        al_destroy_font(game.game_font);
+        game.game_font = nullptr;
+    }
+    if (frame_timer)
+        al_stop_timer(frame_timer);
+    // Late ticks and the key-up of the key that ended the game must not reach
+    // the title menu.
+    if (event_queue)
+        al_flush_event_queue(event_queue);
+    std::deque<Particle>().swap(game.particles);
+    std::vector<HaikuEntry>().swap(game.poems);
+}
+
+void run_game() {
+    GameState game{};
+    al_set_target_backbuffer(app_display);
+    init_game_state(game, uint64_t(int64_t(time(nullptr))));
+
+    std::string error;
+    if (!load_game_assets(game, &error)) {
+        // Reported before the teardown, whose flush then drops whatever the
+        // player did while the message box was up.
+        report_error("Cannot start the game", error);
+        release_game(game);
+        return;
+    }
+
+    game.inverse_fit = game.fit.transform;
+    al_invert_transform(&game.inverse_fit);
+    al_identity_transform(&game.identity);
+
+    // The pre-warm draws from the generator before board 0 does, so it shapes
+    // the first board too.
+    prewarm_particles(game);
+    al_start_timer(frame_timer);
+    generate_level(game.rng, game.board, game.poems, 0);
+
+    run_game_loop(game, draw_game_frame);
+    release_game(game);
+}

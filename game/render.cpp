@@ -1,1 +1,254 @@
 #include "game/render.h"
+
+#include "game/game_state.h"
+
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_primitives.h>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Layout of the frame in virtual units.
+//                          x       y
+const float PILE_ANCHOR[2] = {197.0f, 395.0f};
+const float PILE_STEP[2] = {5.0f, 10.0f};
+// Pile offsets from the anchor's x, by word shape.
+//                                 first    middle  last
+const float PILE_OFFSET_X[3] = {-116.0f, -58.0f, 0.0f};
+const float CARD_BOTTOM = 124.0f;
+const float VERSE_TOP[VERSES_PER_POEM] = {157.0f, 190.0f, 223.0f};
+// The outline stops one unit short on the right: 63 wide, 64 tall.
+const float HOVER_WIDTH = 63.0f;
+const float HOVER_HEIGHT = 64.0f;
+
+enum class WordShape { First = 0, Middle = 1, Last = 2 };
+
+ALLEGRO_COLOR black() {
+    return al_map_rgb(0, 0, 0);
+}
+ALLEGRO_COLOR white() {
+    return al_map_rgb(255, 255, 255);
+}
+
+bool is_scenery(CellCode code) {
+    return code >= 1 && code <= 7;
+}
+
+// Every board sprite is a 16 x 16 cell shown 64 x 64. A sprite that failed to
+// load is skipped rather than handed to the library.
+void draw_cell_sprite(ALLEGRO_BITMAP* sprite, float x, float y) {
+    if (!sprite)
+        return;
+    al_draw_scaled_bitmap(sprite, 0, 0, SPRITE_SIZE, SPRITE_SIZE, x, y, CELL_SIZE, CELL_SIZE, 0);
+}
+
+ALLEGRO_BITMAP* word_sprite(const TileAtlas& atlas, WordShape shape) {
+    switch (shape) {
+    case WordShape::First:
+        return atlas.word_first;
+    case WordShape::Middle:
+        return atlas.word_middle;
+    case WordShape::Last:
+        return atlas.word_last;
+    }
+    return nullptr;
+}
+
+WordShape board_word_shape(const WordSet& set, const WordSlot& slot) {
+    if (slot.index == 0)
+        return WordShape::First;
+    if (slot.index == set.slot_count - 1)
+        return WordShape::Last;
+    return WordShape::Middle;
+}
+
+float cell_x(const GameState& game, float column) {
+    return float(game.board_left) + CELL_SIZE * column;
+}
+
+float cell_y(float row) {
+    return BOARD_TOP + CELL_SIZE * row;
+}
+
+bool level_has_sprites(int level) {
+    return level >= 0 && level < LEVEL_COUNT;
+}
+
+// The sprite a non-empty cell shows over its floor, or null.
+ALLEGRO_BITMAP* cell_contents(const GameState& game, CellCode code) {
+    const Board& board = game.board;
+    if (is_scenery(code)) {
+        if (!level_has_sprites(game.level))
+            return nullptr;
+        // Codes 6 and 7 are never placed; they look like code 1.
+        const int kind = code <= SCENERY_CODES ? code - 1 : 0;
+        return game.atlas.scenery[kind][game.level];
+    }
+    if (!is_word_tile(code))
+        return nullptr;
+    const size_t set = size_t(word_tile_set(code));
+    const size_t slot = size_t(word_tile_slot(code));
+    if (set >= board.sets.size() || slot >= board.sets[set].slots.size())
+        return nullptr;
+    const WordSet& word_set = board.sets[set];
+    return word_sprite(game.atlas, board_word_shape(word_set, word_set.slots[slot]));
+}
+
+// The transform is a pure scale, so the board's two corners map straight to
+// the clipping rectangle's origin and size.
+void clip_to_board(const GameState& game) {
+    float x = float(game.board_left);
+    float y = BOARD_TOP;
+    float w = float(CELL_SIZE * game.board.columns);
+    float h = float(CELL_SIZE * game.board.rows);
+    al_transform_coordinates(&game.fit.transform, &x, &y);
+    al_transform_coordinates(&game.fit.transform, &w, &h);
+    al_set_clipping_rectangle(int(x), int(y), int(w), int(h));
+}
+
+void draw_cells(const GameState& game) {
+    const Board& board = game.board;
+    ALLEGRO_BITMAP* floor = level_has_sprites(game.level) ? game.atlas.floor[game.level] : nullptr;
+    // Row by row, each cell's floor and contents before the next cell's floor.
+    for (int r = 0; r < board.rows; ++r) {
+        for (int c = 0; c < board.columns; ++c) {
+            const float x = cell_x(game, float(c));
+            const float y = cell_y(float(r));
+            draw_cell_sprite(floor, x, y);
+            draw_cell_sprite(cell_contents(game, board.cells[c][r]), x, y);
+        }
+    }
+}
+
+void draw_player(const GameState& game) {
+    const Player& player = game.board.player;
+    float px = float(player.column);
+    float py = float(player.row);
+    const float p = player.step_progress;
+    int facing = int(player.direction);
+    switch (player.direction) {
+    case Direction::Up:
+        py -= p;
+        break;
+    case Direction::Right:
+        px += p;
+        break;
+    case Direction::Down:
+        py += p;
+        break;
+    case Direction::Left:
+        px -= p;
+        break;
+    default:
+        facing = int(Direction::Down);
+        break;
+    }
+    draw_cell_sprite(game.atlas.player_sprite[facing], cell_x(game, px), cell_y(py));
+}
+
+void draw_particles(const GameState& game) {
+    // The sprite's centre (8, 8) lands on the particle's position.
+    const float centre = SPRITE_SIZE * 0.5f;
+    for (const Particle& particle : game.particles) {
+        if (!particle.alive || !particle.sprite)
+            continue;
+        al_draw_scaled_rotated_bitmap(particle.sprite, centre, centre, particle.x, particle.y,
+                                      particle.scale, particle.scale, particle.angle, 0);
+    }
+}
+
+void draw_hover_outline(const GameState& game) {
+    const Board& board = game.board;
+    const int c = game.hover_column;
+    const int r = game.hover_row;
+    if (c < 0 || c >= board.columns || r < 0 || r >= board.rows)
+        return;
+    const float x = cell_x(game, float(c));
+    const float y = cell_y(float(r));
+    const ALLEGRO_COLOR colour =
+        is_scenery(board.cells[c][r]) ? al_map_rgb(255, 0, 0) : al_map_rgb(0, 0, 255);
+    al_draw_rectangle(x, y, x + HOVER_WIDTH, y + HOVER_HEIGHT, colour, 1.0f);
+}
+
+// The collected tiles of each unfinished poem, each poem a little lower and
+// further right than the one before, over it.
+void draw_collected_pile(const GameState& game) {
+    float ax = PILE_ANCHOR[0];
+    float ay = PILE_ANCHOR[1];
+    for (const WordSet& set : game.board.sets) {
+        if (set.complete)
+            continue;
+        const int slots = std::min(set.slot_count, int(set.slots.size()));
+        for (int i = 0; i < slots; ++i) {
+            if (!set.slots[i].collected)
+                continue;
+            WordShape shape = WordShape::Middle;
+            if (i == 0)
+                shape = WordShape::First;
+            else if (set.slots[i].index == set.slot_count - 1)
+                shape = WordShape::Last;
+            draw_cell_sprite(word_sprite(game.atlas, shape), ax + PILE_OFFSET_X[int(shape)], ay);
+        }
+        ax += PILE_STEP[0];
+        ay += PILE_STEP[1];
+    }
+}
+
+void draw_board_screen(const GameState& game) {
+    clip_to_board(game);
+    draw_cells(game);
+    draw_player(game);
+    draw_particles(game);
+    draw_hover_outline(game);
+    al_reset_clipping_rectangle();
+    draw_collected_pile(game);
+}
+
+void draw_poem_screen(const GameState& game) {
+    // Nothing to show for a set with no poem behind it.
+    if (game.revealed_set < 0 || size_t(game.revealed_set) >= game.poems.size())
+        return;
+    const HaikuEntry& poem = game.poems[size_t(game.revealed_set)];
+    const float visible_width = VIRTUAL_WIDTH + 2.0f * game.fit.margin_x;
+
+    if (poem.card) {
+        const float cw = float(al_get_bitmap_width(poem.card));
+        const float ch = float(al_get_bitmap_height(poem.card));
+        // Whole units for the card, so its pixels are not smeared.
+        al_draw_bitmap(poem.card, std::trunc((visible_width - cw) * 0.5f), CARD_BOTTOM - ch, 0);
+    }
+    if (!game.game_font)
+        return;
+    for (int i = 0; i < VERSES_PER_POEM; ++i) {
+        int bbx, bby, bbw, bbh;
+        al_get_text_dimensions(game.game_font, poem.lines[i], &bbx, &bby, &bbw, &bbh);
+        al_draw_text(game.game_font, white(), (visible_width - float(bbw)) * 0.5f, VERSE_TOP[i], 0,
+                     poem.lines[i]);
+    }
+}
+
+void draw_exit_button(const GameState& game) {
+    if (game.button_hover)
+        al_draw_filled_rectangle(EXIT_BUTTON_LEFT, EXIT_BUTTON_TOP, EXIT_BUTTON_RIGHT,
+                                 EXIT_BUTTON_BOTTOM, white());
+    draw_cell_sprite(game.atlas.exit_button, EXIT_BUTTON_LEFT, EXIT_BUTTON_TOP);
+}
+
+} // namespace
+
+void draw_game_scene(const GameState& game) {
+    al_clear_to_color(black());
+    al_use_transform(&game.fit.transform);
+    if (game.flags & POEM_REVEALED)
+        draw_poem_screen(game);
+    else
+        draw_board_screen(game);
+    draw_exit_button(game);
+    al_use_transform(&game.identity);
+}
+
+void draw_game_frame(const GameState& game) {
+    draw_game_scene(game);
+    al_flip_display();
+}

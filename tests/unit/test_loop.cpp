@@ -1,0 +1,505 @@
+// The game's loop driven without a display: ticks, endings, the drain-then-draw
+// order and the teardown that the title menu relies on.
+#include "app/shell.h"
+#include "game/game_state.h"
+#include "game/loop.h"
+
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_ttf.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const uint64_t SEED = 1700000000;
+
+ALLEGRO_EVENT make_event(ALLEGRO_EVENT_TYPE type) {
+    ALLEGRO_EVENT e{};
+    e.type = type;
+    return e;
+}
+
+ALLEGRO_EVENT key(ALLEGRO_EVENT_TYPE type, int keycode) {
+    ALLEGRO_EVENT e = make_event(type);
+    e.keyboard.keycode = keycode;
+    return e;
+}
+
+ALLEGRO_EVENT mouse(ALLEGRO_EVENT_TYPE type, int x, int y, unsigned button = 0) {
+    ALLEGRO_EVENT e = make_event(type);
+    e.mouse.x = x;
+    e.mouse.y = y;
+    e.mouse.button = button;
+    return e;
+}
+
+// A game on a 640 x 480 memory target (pixels are virtual units), with
+// `poem_count` blank poems and the board of `level` generated, no asset loaded.
+struct LoopGame : ::testing::Test {
+    ALLEGRO_BITMAP* target = nullptr;
+    GameState game{};
+
+    void SetUp() override {
+        ASSERT_TRUE(al_init());
+        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+        target = al_create_bitmap(640, 480);
+        ASSERT_NE(target, nullptr);
+        al_set_target_bitmap(target);
+        start(4, 0);
+    }
+
+    void start(int poem_count, int level) {
+        destroy_board(game.board);
+        init_game_state(game, SEED);
+        game.poems.assign(size_t(poem_count), HaikuEntry{});
+        game.level = level;
+        generate_level(game.rng, game.board, game.poems, level);
+    }
+
+    void TearDown() override {
+        destroy_board(game.board);
+        al_set_target_bitmap(nullptr);
+        al_destroy_bitmap(target);
+    }
+
+    void feed(const ALLEGRO_EVENT& event) { handle_game_event(game, event); }
+    void tick() { feed(make_event(ALLEGRO_EVENT_TIMER)); }
+
+    void click_at(int x, int y) {
+        feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, x, y));
+        feed(mouse(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, x, y, 1));
+    }
+
+    void reveal_poem(int set) {
+        game.flags |= POEM_REVEALED;
+        game.revealed_set = set;
+        for (int s = 0; s <= set; ++s) {
+            game.board.sets[size_t(s)].complete = true;
+            for (WordSlot& slot : game.board.sets[size_t(s)].slots)
+                slot.collected = true;
+        }
+    }
+};
+
+TEST_F(LoopGame, FreshGameOutlinesNothingAndKeepsRunning) {
+    EXPECT_TRUE(game.running);
+    EXPECT_FALSE(game.redraw);
+    EXPECT_LT(game.hover_column, 0);
+    EXPECT_LT(game.hover_row, 0);
+    EXPECT_EQ(game.board.columns, 9);
+    EXPECT_EQ(game.board_left, 29);
+}
+
+TEST_F(LoopGame, TickMapsThePointerThroughTheInverseFit) {
+    // A 1920 x 1080 display: 2.25 pixels a unit.
+    ALLEGRO_TRANSFORM fit;
+    al_identity_transform(&fit);
+    al_scale_transform(&fit, 2.25f, 2.25f);
+    game.inverse_fit = fit;
+    al_invert_transform(&game.inverse_fit);
+    feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, 450, 900));
+    tick();
+    EXPECT_NEAR(game.pointer_x, 200.0f, 1e-3f);
+    EXPECT_NEAR(game.pointer_y, 400.0f, 1e-3f);
+    EXPECT_TRUE(game.redraw);
+}
+
+TEST_F(LoopGame, EscapePressedAndReleasedBetweenTicksEndsTheGameOnTheNextTick) {
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ESCAPE));
+    feed(key(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_ESCAPE));
+    EXPECT_TRUE(game.running) << "only a tick acts on a key";
+    tick();
+    EXPECT_FALSE(game.running);
+    EXPECT_TRUE(game.redraw) << "the ending tick still asks for its frame";
+}
+
+TEST_F(LoopGame, EscapeWhileAPoemIsShownEndsTheGame) {
+    reveal_poem(0);
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ESCAPE));
+    tick();
+    EXPECT_FALSE(game.running);
+}
+
+TEST_F(LoopGame, ButtonReleaseBetweenTicksDoesNothing) {
+    const Player before = game.board.player;
+    feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, 40, 420));
+    feed(mouse(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 40, 420, 1));
+    tick();
+    EXPECT_TRUE(game.running);
+    EXPECT_TRUE(game.button_hover);
+    // Over a free board cell a release sets no destination either.
+    feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, 29 + 64 * 3 + 10, 14 + 64 * 0 + 10));
+    feed(mouse(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 0, 0, 1));
+    tick();
+    EXPECT_EQ(game.board.player.target_column, before.target_column);
+    EXPECT_EQ(game.board.player.target_row, before.target_row);
+}
+
+TEST_F(LoopGame, OtherMouseButtonsDoNotPressTheExitButton) {
+    feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, 35, 445));
+    feed(mouse(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 35, 445, 2));
+    tick();
+    EXPECT_TRUE(game.running);
+}
+
+// The exit button's box, both ends included, as the tick sees the pointer
+// after the inverse fit.
+struct ExitCase {
+    const char* name;
+    float pixels_per_unit; // the inverse fit divides by this
+    int mouse_x, mouse_y;
+    bool hover;
+};
+
+const ExitCase EXIT_CASES[] = {
+    // name                 scale    mouse x  mouse y  hover
+    {"top_left_corner", 1.0f, 3, 413, true},
+    {"bottom_right_corner", 1.0f, 67, 477, true},
+    {"right_by_a_hundredth", 100.0f, 6701, 47700, false},
+    {"left_of_the_box", 1.0f, 2, 440, false},
+    {"above_the_box", 1.0f, 30, 412, false},
+    {"below_the_box", 1.0f, 30, 478, false},
+    {"full_hd_inside", 2.25f, 150, 1073, true},   // (66.7, 476.9)
+    {"full_hd_outside", 2.25f, 152, 1073, false}, // (67.6, 476.9)
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct ExitTable : LoopGame, ::testing::WithParamInterface<ExitCase> {
+    void use_scale(float scale) {
+        ALLEGRO_TRANSFORM fit;
+        al_identity_transform(&fit);
+        al_scale_transform(&fit, scale, scale);
+        game.inverse_fit = fit;
+        al_invert_transform(&game.inverse_fit);
+    }
+};
+
+TEST_P(ExitTable, PointerHighlightsAndPressEnds) {
+    const ExitCase& c = GetParam();
+    use_scale(c.pixels_per_unit);
+    feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, c.mouse_x, c.mouse_y));
+    tick();
+    EXPECT_EQ(game.button_hover, c.hover)
+        << "pointer at " << game.pointer_x << ", " << game.pointer_y;
+    EXPECT_TRUE(game.running) << "hovering alone never ends the game";
+
+    feed(mouse(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, c.mouse_x, c.mouse_y, 1));
+    tick();
+    EXPECT_EQ(game.running, !c.hover);
+}
+
+TEST_P(ExitTable, PressWhileAPoemIsShownEndsTheGameOnlyInTheBox) {
+    const ExitCase& c = GetParam();
+    use_scale(c.pixels_per_unit);
+    reveal_poem(0);
+    feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, c.mouse_x, c.mouse_y));
+    feed(mouse(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, c.mouse_x, c.mouse_y, 1));
+    tick();
+    EXPECT_EQ(game.running, !c.hover);
+    // The same click also dismissed the poem (board 0 was done: board 1 is up).
+    EXPECT_EQ(game.flags & POEM_REVEALED, 0u);
+    EXPECT_EQ(game.level, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Box, ExitTable, ::testing::ValuesIn(EXIT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoopGame, ExitClickWithAPoemOfAnUnfinishedBoardShownEndsTheGame) {
+    start(4, 1);
+    reveal_poem(0); // poem 1 of board 1 still to find
+    click_at(35, 445);
+    tick();
+    EXPECT_FALSE(game.running);
+}
+
+TEST_F(LoopGame, ClickAfterTheLastBoardStopsTheTickBeforeItsFrame) {
+    start(4, LAST_LEVEL);
+    reveal_poem(LAST_LEVEL);
+    click_at(320, 300);
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ENTER));
+    tick();
+    EXPECT_FALSE(game.running);
+    EXPECT_NE(game.flags & POEM_REVEALED, 0u) << "the poem stays up for the last frame";
+    // The tick stopped before clearing the pressed bits and before asking for
+    // a frame.
+    EXPECT_TRUE(is_pressed(key_word(game.input, KeySlot::Confirm)));
+    EXPECT_FALSE(game.redraw);
+}
+
+// The loop itself, on an event queue of the test's own: events are posted
+// from a user source, and the frame function only counts.
+struct LoopRun : LoopGame {
+    ALLEGRO_EVENT_SOURCE source{};
+    static int frames;
+    static int ticks_at_frame;
+    int ticks_before = 0;
+
+    static void count_frame(const GameState& game) {
+        ++frames;
+        ticks_at_frame = game.tick_count;
+    }
+
+    void SetUp() override {
+        LoopGame::SetUp();
+        event_queue = al_create_event_queue();
+        ASSERT_NE(event_queue, nullptr);
+        al_init_user_event_source(&source);
+        al_register_event_source(event_queue, &source);
+        frames = 0;
+        ticks_at_frame = -1;
+        ticks_before = game.tick_count;
+    }
+
+    void TearDown() override {
+        if (frame_timer)
+            al_destroy_timer(frame_timer);
+        frame_timer = nullptr;
+        al_destroy_event_queue(event_queue);
+        event_queue = nullptr;
+        al_destroy_user_event_source(&source);
+        LoopGame::TearDown();
+    }
+
+    void post(ALLEGRO_EVENT event) { al_emit_user_event(&source, &event, nullptr); }
+
+    // A running 60 Hz timer on the queue, as in a real game, so late ticks
+    // pile up behind the ending.
+    void start_timer() {
+        frame_timer = al_create_timer(1.0 / 60.0);
+        ASSERT_NE(frame_timer, nullptr);
+        al_register_event_source(event_queue, al_get_timer_event_source(frame_timer));
+        al_start_timer(frame_timer);
+    }
+};
+
+int LoopRun::frames = 0;
+int LoopRun::ticks_at_frame = 0;
+
+TEST_F(LoopRun, TwoQueuedTicksRunThenOneFrameIsDrawn) {
+    post(make_event(ALLEGRO_EVENT_TIMER));
+    post(make_event(ALLEGRO_EVENT_TIMER));
+    post(make_event(ALLEGRO_EVENT_DISPLAY_CLOSE));
+    run_game_loop(game, count_frame);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(ticks_at_frame, ticks_before + 2) << "both ticks ran before the frame";
+    EXPECT_FALSE(game.redraw);
+}
+
+TEST_F(LoopRun, ExposeAloneDrawsAFrameAndMovesNothing) {
+    post(make_event(ALLEGRO_EVENT_DISPLAY_EXPOSE));
+    post(make_event(ALLEGRO_EVENT_DISPLAY_CLOSE));
+    run_game_loop(game, count_frame);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(ticks_at_frame, ticks_before);
+}
+
+TEST_F(LoopRun, CloseWithNothingDueDrawsNoFrame) {
+    post(make_event(ALLEGRO_EVENT_DISPLAY_CLOSE));
+    run_game_loop(game, count_frame);
+    EXPECT_EQ(frames, 0);
+}
+
+TEST_F(LoopRun, EventsAfterTheEndingAreStillHandled) {
+    post(make_event(ALLEGRO_EVENT_DISPLAY_CLOSE));
+    post(make_event(ALLEGRO_EVENT_TIMER));
+    run_game_loop(game, count_frame);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(ticks_at_frame, ticks_before + 1);
+}
+
+// Every way a game ends, through the real loop with a running timer, then the
+// teardown: the title menu must find the timer stopped and the queue empty.
+struct Ending {
+    const char* name;
+    int level;            // board the game is on
+    bool poem_shown;      // the board's last poem is up
+    const char* sequence; // E escape, X exit click, C close, K click elsewhere
+};
+
+const Ending ENDINGS[] = {
+    // name                   level  poem   events
+    {"escape", 0, false, "E"},
+    {"exit_button", 0, false, "X"},
+    {"close_box", 0, false, "C"},
+    {"exit_button_on_poem", 2, true, "X"},
+    {"after_last_board", LAST_LEVEL, true, "K"},
+};
+
+void PrintTo(const Ending& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct EndingTable : LoopRun, ::testing::WithParamInterface<Ending> {};
+
+TEST_P(EndingTable, TeardownLeavesTimerStoppedAndQueueEmpty) {
+    const Ending& c = GetParam();
+    start(4, c.level);
+    if (c.poem_shown)
+        reveal_poem(c.level);
+    start_timer();
+    for (const char* p = c.sequence; *p; ++p) {
+        switch (*p) {
+        case 'E':
+            post(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ESCAPE));
+            break;
+        case 'X':
+            post(mouse(ALLEGRO_EVENT_MOUSE_AXES, 20, 460));
+            post(mouse(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 20, 460, 1));
+            break;
+        case 'C':
+            post(make_event(ALLEGRO_EVENT_DISPLAY_CLOSE));
+            break;
+        case 'K':
+            post(mouse(ALLEGRO_EVENT_MOUSE_AXES, 320, 240));
+            post(mouse(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 320, 240, 1));
+            break;
+        }
+    }
+    run_game_loop(game, count_frame);
+    EXPECT_FALSE(game.running);
+    // Late ticks and the key-up of the ending key arrive after the loop.
+    post(key(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_ESCAPE));
+    al_rest(0.05);
+
+    game.poems.clear(); // blank entries own nothing
+    release_game(game);
+    EXPECT_FALSE(al_get_timer_started(frame_timer));
+    EXPECT_TRUE(al_is_event_queue_empty(event_queue));
+    al_rest(0.05);
+    EXPECT_TRUE(al_is_event_queue_empty(event_queue)) << "no tick after the teardown";
+    EXPECT_TRUE(game.particles.empty());
+    EXPECT_TRUE(game.poems.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, EndingTable, ::testing::ValuesIn(ENDINGS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A game that cannot start names the file at fault, and what it did load is
+// released by the same teardown. Run in a scratch directory holding only the
+// files a case gives it (the tests use the plain file system, so bare asset
+// names resolve in the working directory).
+enum class Asset { Missing, Real, Empty, Broken, Small };
+
+struct StartCase {
+    const char* name;
+    Asset font, poems, tiles;
+    const char* named; // file the message must name; null: the game starts
+};
+
+const StartCase START_CASES[] = {
+    // name               jap.otf         haiku.txt       tiles.png       named
+    {"no_font", Asset::Missing, Asset::Real, Asset::Real, "jap.otf"},
+    {"empty_font", Asset::Empty, Asset::Real, Asset::Real, "jap.otf"},
+    {"not_a_font", Asset::Broken, Asset::Real, Asset::Real, "jap.otf"},
+    {"no_poems", Asset::Real, Asset::Missing, Asset::Real, "haiku.txt"},
+    {"empty_poems", Asset::Real, Asset::Empty, Asset::Real, "haiku.txt"},
+    {"no_complete_poem", Asset::Real, Asset::Broken, Asset::Real, "haiku.txt"},
+    {"no_tiles", Asset::Real, Asset::Real, Asset::Missing, "tiles.png"},
+    {"tiles_not_an_image", Asset::Real, Asset::Real, Asset::Broken, "tiles.png"},
+    {"tiles_too_small", Asset::Real, Asset::Real, Asset::Small, "tiles.png"},
+    {"everything_present", Asset::Real, Asset::Real, Asset::Real, nullptr},
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct StartTable : LoopGame, ::testing::WithParamInterface<StartCase> {
+    std::string old_dir;
+    std::string dir;
+
+    void SetUp() override {
+        LoopGame::SetUp();
+        al_init_font_addon();
+        al_init_ttf_addon();
+        al_init_image_addon();
+        char buffer[4096];
+        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+        old_dir = buffer;
+        char name[] = "/tmp/plumrae_start_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+
+    void TearDown() override {
+        for (const char* file : {"jap.otf", "haiku.txt", "tiles.png"})
+            std::remove(file);
+        EXPECT_EQ(chdir(old_dir.c_str()), 0);
+        rmdir(dir.c_str());
+        LoopGame::TearDown();
+    }
+
+    static void write(const char* file, const std::string& bytes) {
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+    }
+
+    static void copy_real(const char* file) {
+        std::ifstream in(std::string(PLUMRAE_DATA_DIR) + "/" + file, std::ios::binary);
+        std::ofstream out(file, std::ios::binary);
+        out << in.rdbuf();
+    }
+
+    static void place(const char* file, Asset asset, const std::string& broken) {
+        switch (asset) {
+        case Asset::Missing:
+            break;
+        case Asset::Real:
+            copy_real(file);
+            break;
+        case Asset::Empty:
+            write(file, "");
+            break;
+        case Asset::Broken:
+            write(file, broken);
+            break;
+        case Asset::Small: {
+            ALLEGRO_BITMAP* small = al_create_bitmap(64, 64);
+            al_save_bitmap(file, small);
+            al_destroy_bitmap(small);
+            break;
+        }
+        }
+    }
+};
+
+TEST_P(StartTable, FailureNamesTheFileAndLeavesNothingBehind) {
+    const StartCase& c = GetParam();
+    place("jap.otf", c.font, "this is not a font\n");
+    place("haiku.txt", c.poems, "A title\nfirst verse\nsecond verse\n");
+    place("tiles.png", c.tiles, "\x89PNG but not really");
+
+    game.poems.clear();
+    std::string error;
+    const bool started = load_game_assets(game, &error);
+    EXPECT_EQ(al_get_target_bitmap(), target) << "loading keeps the drawing target";
+    if (c.named) {
+        EXPECT_FALSE(started);
+        EXPECT_EQ(error.rfind(c.named, 0), 0u) << "message: " << error;
+        EXPECT_GT(error.size(), std::string(c.named).size() + 4) << "and says what is wrong";
+    } else {
+        EXPECT_TRUE(started) << error;
+        EXPECT_NE(game.game_font, nullptr);
+        EXPECT_FALSE(game.poems.empty());
+        EXPECT_NE(game.atlas.sheet, nullptr);
+    }
+    release_game(game);
+    EXPECT_EQ(game.game_font, nullptr);
+    EXPECT_TRUE(game.poems.empty());
+    EXPECT_EQ(game.atlas.sheet, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, StartTable, ::testing::ValuesIn(START_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

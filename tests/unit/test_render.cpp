@@ -1,0 +1,540 @@
+// Frames drawn into a memory bitmap, checked at the pixels a player looks at.
+// The atlas is synthetic: every 16 x 16 cell of the sheet is one solid colour
+// of its own, so a pixel tells which sprite was drawn there.
+#include "game/game_state.h"
+#include "game/loop.h"
+#include "game/render.h"
+
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const Rgb& o) const { return !(*this == o); }
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+const Rgb BLACK = {0, 0, 0};
+const Rgb WHITE = {255, 255, 255};
+const Rgb RED = {255, 0, 0};
+const Rgb BLUE = {0, 0, 255};
+
+// The colour of the sheet's cell at (16 * cx, 16 * cy).
+Rgb cell_colour(int cx, int cy) {
+    return {20 + 30 * cx, 20 + 30 * cy, 77};
+}
+
+// Sprite cuts of the sheet, by the cell's top-left pixel.
+struct Cut {
+    int x, y;
+};
+//                              code 1    code 2    code 3    code 4    code 5
+const Cut SCENERY_COLUMN[5] = {{16, 0}, {64, 0}, {48, 0}, {32, 0}, {80, 0}};
+const Cut WORD_CUTS[3] = {{16, 112}, {32, 112}, {48, 112}}; // first, middle, last
+const Cut PLAYER_CUT = {0, 80};
+const Cut EXIT_CUT = {112, 112};
+
+Rgb of(Cut cut) {
+    return cell_colour(cut.x / 16, cut.y / 16);
+}
+Rgb floor_of(int level) {
+    return cell_colour(0, level);
+}
+Rgb scenery_of(int code, int level) {
+    return cell_colour(SCENERY_COLUMN[code - 1].x / 16, level);
+}
+Rgb word_of(int shape) {
+    return of(WORD_CUTS[shape]);
+}
+Rgb particle_of(int i) {
+    return cell_colour(i % 4, 4);
+}
+
+// A frame's target and a game on it. Sizes whose aspect is 4:3 or wider give
+// a scale of height / 480; the 853 x 480 target is a 13-column board at one
+// pixel a unit.
+struct Frame : ::testing::Test {
+    ALLEGRO_BITMAP* target = nullptr;
+    ALLEGRO_BITMAP* sheet = nullptr;
+    GameState game{};
+
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(al_init());
+        al_init_primitives_addon();
+        al_init_font_addon();
+        al_init_ttf_addon();
+        al_init_image_addon();
+    }
+
+    void SetUp() override { open(640, 480); }
+
+    void open(int width, int height) {
+        close();
+        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+        al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+        target = al_create_bitmap(width, height);
+        ASSERT_NE(target, nullptr);
+        al_set_target_bitmap(target);
+        init_game_state(game, 1);
+        game.inverse_fit = game.fit.transform;
+        al_invert_transform(&game.inverse_fit);
+        make_atlas();
+        al_set_target_bitmap(target);
+        game.board.sets.clear();
+        game.board.set_count = 0;
+    }
+
+    void make_atlas() {
+        sheet = al_create_bitmap(128, 128);
+        al_set_target_bitmap(sheet);
+        al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+        for (int cy = 0; cy < 8; ++cy) {
+            for (int cx = 0; cx < 8; ++cx) {
+                const Rgb c = cell_colour(cx, cy);
+                // The exit icon is opaque on its left half only, so its
+                // highlight can show through the right half.
+                const float w = (cx == 7 && cy == 7) ? 8.0f : 16.0f;
+                al_draw_filled_rectangle(16 * cx, 16 * cy, 16 * cx + w, 16 * cy + 16,
+                                         al_map_rgb(c.r, c.g, c.b));
+            }
+        }
+        TileAtlas& a = game.atlas;
+        a.sheet = sheet;
+        auto cut = [&](Cut at) { return al_create_sub_bitmap(sheet, at.x, at.y, 16, 16); };
+        for (int level = 0; level < LEVEL_COUNT; ++level) {
+            a.floor[level] = cut({0, 16 * level});
+            for (int kind = 0; kind < SCENERY_KINDS; ++kind)
+                a.scenery[kind][level] = cut({SCENERY_COLUMN[kind].x, 16 * level});
+        }
+        a.word_first = cut(WORD_CUTS[0]);
+        a.word_middle = cut(WORD_CUTS[1]);
+        a.word_last = cut(WORD_CUTS[2]);
+        for (auto& sprite : a.player_sprite)
+            sprite = cut(PLAYER_CUT);
+        for (int i = 0; i < PARTICLE_SPRITES; ++i)
+            a.particle[i] = cut({16 * (i % 4), 64});
+        a.exit_button = cut(EXIT_CUT);
+    }
+
+    void close() {
+        if (!target)
+            return;
+        for (HaikuEntry& poem : game.poems)
+            al_destroy_bitmap(poem.card);
+        game.poems.clear();
+        if (game.game_font)
+            al_destroy_font(game.game_font);
+        game.game_font = nullptr;
+        destroy_tile_atlas(game.atlas);
+        destroy_board(game.board);
+        al_set_target_bitmap(nullptr);
+        al_destroy_bitmap(target);
+        target = nullptr;
+    }
+
+    void TearDown() override { close(); }
+
+    // One word set of three slots; its tiles are placed by the test.
+    WordSet& add_set() {
+        game.board.sets.push_back(WordSet{{{0, false}, {1, false}, {2, false}}, false, 3});
+        game.board.set_count = int(game.board.sets.size());
+        return game.board.sets.back();
+    }
+
+    void draw() { draw_game_scene(game); }
+
+    Rgb pixel(int x, int y) const {
+        unsigned char r, g, b;
+        al_unmap_rgb(al_get_pixel(target, x, y), &r, &g, &b);
+        return {r, g, b};
+    }
+
+    // Centre of board cell (c, r), in pixels at one pixel a unit.
+    int cx(int c) const { return game.board_left + 64 * c + 32; }
+    static int cy(int r) { return BOARD_TOP + 64 * r + 32; }
+
+    int count_colour(Rgb colour) const {
+        int n = 0;
+        for (int y = 0; y < al_get_bitmap_height(target); ++y)
+            for (int x = 0; x < al_get_bitmap_width(target); ++x)
+                n += pixel(x, y) == colour;
+        return n;
+    }
+};
+
+TEST_F(Frame, FrameEndsWithTheIdentityTransform) {
+    open(1024, 768);
+    draw();
+    const ALLEGRO_TRANSFORM* used = al_get_current_transform();
+    ALLEGRO_TRANSFORM identity;
+    al_identity_transform(&identity);
+    EXPECT_EQ(std::memcmp(used, &identity, sizeof identity), 0);
+}
+
+// What an ordinary cell shows, by level and cell code.
+struct CellCase {
+    const char* name;
+    int level;
+    CellCode code;
+    bool floor_only;
+    int scenery_code; // when not floor_only
+};
+
+const CellCase CELL_CASES[] = {
+    // name               level  code  floor only  looks like code
+    {"empty_level0", 0, 0, true, 0},
+    {"empty_level3", 3, 0, true, 0},
+    {"code1_level0", 0, 1, false, 1},
+    {"code2_level1", 1, 2, false, 2},
+    {"code3_level2", 2, 3, false, 3},
+    {"code4_level2", 2, 4, false, 4},
+    {"code5_level3", 3, 5, false, 5},
+    {"code6_as_code1", 1, 6, false, 1},
+    {"code7_as_code1", 2, 7, false, 1},
+    {"code8_nothing", 2, 8, true, 0},
+    {"word_of_missing_set", 1, word_tile_code(3, 0), true, 0},
+    {"code_0x200_nothing", 0, 0x200, true, 0},
+};
+
+void PrintTo(const CellCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct CellTable : Frame, ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(CellTable, CellShowsTheLevelsRowOfTheAtlas) {
+    const CellCase& c = GetParam();
+    game.level = c.level;
+    game.board.cells[4][3] = c.code;
+    draw();
+    EXPECT_EQ(pixel(cx(4), cy(3)),
+              c.floor_only ? floor_of(c.level) : scenery_of(c.scenery_code, c.level));
+    // Its neighbour is bare floor of the same level.
+    EXPECT_EQ(pixel(cx(5), cy(3)), floor_of(c.level));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, CellTable, ::testing::ValuesIn(CELL_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Frame, WordTileShapeFollowsTheSlotsIndex) {
+    // Slots stored out of order: the shape goes by each slot's index, not by
+    // where the slot sits in its set.
+    WordSet& set = add_set();
+    set.slots = {{2, false}, {0, false}, {1, false}};
+    game.board.cells[2][2] = word_tile_code(0, 0);
+    game.board.cells[5][4] = word_tile_code(0, 1);
+    game.board.cells[8][5] = word_tile_code(0, 2);
+    draw();
+    EXPECT_EQ(pixel(cx(2), cy(2)), word_of(2)) << "index 2 of 3 is the last word";
+    EXPECT_EQ(pixel(cx(5), cy(4)), word_of(0)) << "index 0 is the first word";
+    EXPECT_EQ(pixel(cx(8), cy(5)), word_of(1)) << "index 1 is a middle word";
+}
+
+TEST_F(Frame, WordTilesDoNotChangeWithTheLevel) {
+    add_set();
+    game.level = 3;
+    game.board.cells[1][1] = word_tile_code(0, 0);
+    draw();
+    EXPECT_EQ(pixel(cx(1), cy(1)), word_of(0));
+}
+
+TEST_F(Frame, PlayerIsDrawnBetweenCellsWhileStepping) {
+    game.board.player.column = 1;
+    game.board.player.row = 2;
+    game.board.player.direction = Direction::Right;
+    game.board.player.step_progress = 0.5f;
+    draw();
+    const int left = game.board_left + 64 + 32; // half a cell on
+    EXPECT_EQ(pixel(left + 1, cy(2)), of(PLAYER_CUT));
+    EXPECT_EQ(pixel(left + 62, cy(2)), of(PLAYER_CUT));
+    EXPECT_EQ(pixel(left - 2, cy(2)), floor_of(0));
+    EXPECT_EQ(pixel(left + 66, cy(2)), floor_of(0));
+}
+
+TEST_F(Frame, PlayerSteppingUpLeavesItsCell) {
+    game.board.player.column = 3;
+    game.board.player.row = 3;
+    game.board.player.direction = Direction::Up;
+    game.board.player.step_progress = 0.25f;
+    draw();
+    const int top = BOARD_TOP + 64 * 3 - 16;
+    EXPECT_EQ(pixel(cx(3), top + 1), of(PLAYER_CUT));
+    EXPECT_EQ(pixel(cx(3), top - 2), floor_of(0));
+    EXPECT_EQ(pixel(cx(3), top + 66), floor_of(0));
+}
+
+TEST_F(Frame, PileIsEmptyWithNothingCollected) {
+    add_set();
+    draw();
+    for (int x : {81, 139, 197})
+        EXPECT_EQ(pixel(x + 32, 395 + 32), BLACK) << "x " << x;
+}
+
+TEST_F(Frame, PileShowsFirstAndLastWithTheMiddleBlank) {
+    WordSet& set = add_set();
+    set.slots[0].collected = true;
+    set.slots[2].collected = true;
+    draw();
+    // Below the board's bottom edge (y 398), where nothing else is drawn.
+    EXPECT_EQ(pixel(81 + 1, 430), word_of(0));
+    EXPECT_EQ(pixel(81 + 62, 458), word_of(0));
+    EXPECT_EQ(pixel(139 + 32, 430), BLACK) << "the middle word is not collected";
+    EXPECT_EQ(pixel(197 + 1, 430), word_of(2));
+    EXPECT_EQ(pixel(197 + 62, 458), word_of(2));
+    EXPECT_EQ(pixel(197 + 66, 430), BLACK);
+    EXPECT_EQ(pixel(81 + 32, 395 + 66), BLACK) << "the pile's tiles are 64 tall";
+    // The pile is not clipped to the board: its top rows overlap the board's
+    // last three pixel rows.
+    EXPECT_EQ(pixel(81 + 32, 396), word_of(0));
+}
+
+TEST_F(Frame, CompleteSetLeavesThePileAndTheNextTakesItsPlace) {
+    WordSet& done = add_set();
+    for (WordSlot& slot : done.slots)
+        slot.collected = true;
+    done.complete = true;
+    add_set().slots[1].collected = true;
+    WordSet& third = add_set();
+    third.slots[0].collected = true;
+    draw();
+    EXPECT_EQ(pixel(139 + 32, 430), word_of(1)) << "set 1 at the first anchor";
+    EXPECT_EQ(pixel(83, 430), BLACK) << "nothing of the finished set";
+    // The next unfinished set stands 5 right and 10 lower, over the first.
+    EXPECT_EQ(pixel(86 + 1, 405 + 1), word_of(0));
+    EXPECT_EQ(pixel(85, 430), BLACK);
+}
+
+TEST_F(Frame, ParticlesShowOnlyOverTheBoard) {
+    auto particle = [&](float x, float y, bool alive) {
+        game.particles.push_back(Particle{alive, x, y, 0, 1, game.atlas.particle[1], 1.0f, 0});
+    };
+    particle(10, 200, true);  // in the strip left of the board (29)
+    particle(200, 200, true); // over the board
+    particle(300, 14, true);  // across the board's top edge
+    particle(615, 300, true); // right of the board's right edge (605)
+    particle(400, 300, false);
+    draw();
+    const Rgb leaf = particle_of(1);
+    EXPECT_EQ(pixel(10, 200), BLACK);
+    EXPECT_EQ(pixel(200, 200), leaf);
+    EXPECT_EQ(pixel(193, 193), leaf) << "16 pixels across at scale 1, centred";
+    EXPECT_EQ(pixel(300, 10), BLACK);
+    EXPECT_EQ(pixel(300, 18), leaf);
+    EXPECT_EQ(pixel(604, 300), floor_of(0));
+    EXPECT_EQ(pixel(606, 300), BLACK);
+    EXPECT_EQ(pixel(615, 300), BLACK);
+    EXPECT_EQ(pixel(400, 300), floor_of(0)) << "a dead particle is not drawn";
+}
+
+TEST_F(Frame, ParticlesAreClippedToTheBoardOnAScaledWideScreen) {
+    open(1920, 1080); // 2.25 pixels a unit, 13 columns from x = 7
+    ASSERT_EQ(game.board.columns, 13);
+    game.particles.push_back(Particle{true, 4, 200, 0, 1, game.atlas.particle[2], 1.0f, 0});
+    game.particles.push_back(Particle{true, 850, 200, 0, 1, game.atlas.particle[2], 1.0f, 0});
+    draw();
+    // Board from 7 * 2.25 = 15.75 to (7 + 832) * 2.25 = 1887.75 pixels.
+    EXPECT_EQ(pixel(14, 450), BLACK);
+    EXPECT_EQ(pixel(16, 450), particle_of(2));
+    EXPECT_EQ(pixel(1886, 450), floor_of(0));
+    EXPECT_EQ(pixel(1890, 450), BLACK);
+    EXPECT_EQ(pixel(1912, 450), BLACK) << "the particle beyond the board is hidden";
+}
+
+struct HoverCase {
+    const char* name;
+    CellCode code;
+    Rgb colour;
+};
+
+const HoverCase HOVER_CASES[] = {
+    // name         code                     outline
+    {"empty", 0, BLUE},    {"word_tile", word_tile_code(0, 1), BLUE},
+    {"scenery_1", 1, RED}, {"scenery_5", 5, RED},
+    {"scenery_7", 7, RED},
+};
+
+void PrintTo(const HoverCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct HoverTable : Frame, ::testing::WithParamInterface<HoverCase> {};
+
+TEST_P(HoverTable, OutlineIs63WideAnd64TallInItsColour) {
+    const HoverCase& c = GetParam();
+    add_set();
+    game.board.cells[2][2] = c.code;
+    game.hover_column = 2;
+    game.hover_row = 2;
+    draw();
+    const int x = game.board_left + 128; // 157
+    const int y = BOARD_TOP + 128;       // 142
+    // A one-unit line on a pixel boundary may land on either pixel beside it,
+    // so the outline is found, not assumed, within a pixel of its corner.
+    int left = 9999, right = -1, top = 9999, bottom = -1;
+    for (int py = y - 4; py <= y + 68; ++py) {
+        for (int px = x - 4; px <= x + 68; ++px) {
+            if (pixel(px, py) != c.colour)
+                continue;
+            left = std::min(left, px);
+            right = std::max(right, px);
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
+        }
+    }
+    ASSERT_GE(right, 0) << "no outline drawn";
+    EXPECT_LE(std::abs(left - x), 1);
+    EXPECT_LE(std::abs(top - y), 1);
+    EXPECT_EQ(right - left, 63) << "63 units wide";
+    EXPECT_EQ(bottom - top, 64) << "64 units tall";
+    EXPECT_EQ(pixel(right, y + 32), c.colour) << "a closed outline";
+    EXPECT_EQ(pixel(x + 32, bottom), c.colour);
+    EXPECT_NE(pixel(x + 32, y + 32), c.colour) << "an outline, not a fill";
+    EXPECT_EQ(count_colour(c.colour), 2 * 64 + 2 * 63) << "one cell, nothing else";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, HoverTable, ::testing::ValuesIn(HOVER_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Frame, NoOutlineBeforeTheFirstTickOrOffTheBoard) {
+    for (int c : {-1, 9}) {
+        game.hover_column = c;
+        game.hover_row = c < 0 ? -1 : 0;
+        draw();
+        EXPECT_EQ(count_colour(BLUE), 0) << "hover column " << c;
+    }
+}
+
+TEST_F(Frame, ExitButtonIsHighlightedOnlyUnderThePointer) {
+    for (bool hover : {false, true}) {
+        game.button_hover = hover;
+        draw();
+        EXPECT_EQ(pixel(3 + 8, 413 + 32), of(EXIT_CUT)) << "icon's opaque half";
+        EXPECT_EQ(pixel(3 + 48, 413 + 32), hover ? WHITE : BLACK) << "behind the icon";
+        EXPECT_EQ(pixel(2, 413 + 32), BLACK);
+        EXPECT_EQ(pixel(3 + 48, 479), BLACK);
+    }
+}
+
+// The poem screen: a title card and three verses, on the visible width.
+struct PoemScreen : Frame {
+    static constexpr int CARD_W = 101;
+    static constexpr int CARD_H = 40;
+    const Rgb card_colour = {250, 200, 100};
+
+    void show_poem(const char* verses[3]) {
+        game.game_font = al_load_ttf_font(PLUMRAE_DATA_DIR "/jap.otf", -30, ALLEGRO_TTF_MONOCHROME);
+        ASSERT_NE(game.game_font, nullptr);
+        HaikuEntry poem{};
+        poem.card = al_create_bitmap(CARD_W, CARD_H);
+        al_set_target_bitmap(poem.card);
+        al_clear_to_color(al_map_rgb(card_colour.r, card_colour.g, card_colour.b));
+        al_set_target_bitmap(target);
+        for (int i = 0; i < VERSES_PER_POEM; ++i)
+            std::snprintf(poem.lines[i], VERSE_BUFFER_SIZE, "%s", verses[i]);
+        game.poems.push_back(poem);
+        game.flags |= POEM_REVEALED;
+        game.revealed_set = 0;
+    }
+
+    // Leftmost and rightmost white pixel of the rows [top, bottom).
+    std::pair<int, int> white_span(int top, int bottom) const {
+        int left = -1, right = -1;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < al_get_bitmap_width(target); ++x) {
+                if (!(pixel(x, y) == WHITE))
+                    continue;
+                if (left < 0 || x < left)
+                    left = x;
+                right = std::max(right, x);
+            }
+        }
+        return {left, right};
+    }
+};
+
+TEST_F(PoemScreen, CardIsCentredOnTheWideScreenWithItsBottomAt124) {
+    open(853, 480); // 13 columns, one pixel a unit, visible width 853
+    ASSERT_EQ(game.board.columns, 13);
+    const char* verses[3] = {"wide", "", "x"};
+    show_poem(verses);
+    draw();
+    const int left = (853 - CARD_W) / 2; // 376, truncated
+    const int top = 124 - CARD_H;
+    EXPECT_EQ(pixel(left, top), card_colour);
+    EXPECT_EQ(pixel(left + CARD_W - 1, 123), card_colour);
+    EXPECT_EQ(pixel(left - 1, top + 5), BLACK);
+    EXPECT_EQ(pixel(left + CARD_W, top + 5), BLACK);
+    EXPECT_EQ(pixel(left + 5, top - 1), BLACK);
+    EXPECT_EQ(pixel(left + 5, 124), BLACK);
+}
+
+TEST_F(PoemScreen, VersesAreCentredAtTheirRowsAndTheBoardIsHidden) {
+    open(853, 480);
+    const char* verses[3] = {"an old silent pond", "", "splash! silence again"};
+    show_poem(verses);
+    game.board.cells[4][3] = 2;
+    game.particles.push_back(Particle{true, 400, 300, 0, 1, game.atlas.particle[0], 1.0f, 0});
+    game.hover_column = 1;
+    game.hover_row = 1;
+    draw();
+    const float middle = 853 / 2.0f;
+    const auto first = white_span(157, 190);
+    ASSERT_GE(first.first, 0) << "first verse drawn";
+    EXPECT_NEAR((first.first + first.second) / 2.0f, middle, 4.0f);
+    EXPECT_EQ(white_span(190, 223).first, -1) << "an empty verse shows nothing";
+    const auto third = white_span(223, 256);
+    ASSERT_GE(third.first, 0) << "third verse drawn";
+    EXPECT_NEAR((third.first + third.second) / 2.0f, middle, 4.0f);
+    EXPECT_EQ(white_span(124, 157).first, -1);
+    // Nothing of the board: no floor, scenery, particle or outline.
+    EXPECT_EQ(pixel(cx(4), cy(3)), BLACK);
+    EXPECT_EQ(pixel(400, 300), BLACK);
+    EXPECT_EQ(count_colour(BLUE), 0);
+}
+
+TEST_F(PoemScreen, ExitHighlightShowsOnThePoemScreenToo) {
+    const char* verses[3] = {"a", "b", "c"};
+    show_poem(verses);
+    game.button_hover = true;
+    draw();
+    EXPECT_EQ(pixel(3 + 48, 413 + 32), WHITE);
+    EXPECT_EQ(pixel(3 + 8, 413 + 32), of(EXIT_CUT));
+}
+
+TEST_F(PoemScreen, ARevealedSetWithNoPoemDrawsNoPoem) {
+    const char* verses[3] = {"a", "b", "c"};
+    show_poem(verses);
+    for (int set : {1, -1, 99}) {
+        game.revealed_set = set;
+        draw();
+        EXPECT_EQ(count_colour(card_colour), 0) << "set " << set;
+        EXPECT_EQ(pixel(3 + 8, 413 + 32), of(EXIT_CUT)) << "set " << set;
+    }
+}
+
+TEST_F(PoemScreen, MissingCardIsSkipped) {
+    const char* verses[3] = {"a", "b", "c"};
+    show_poem(verses);
+    al_destroy_bitmap(game.poems[0].card);
+    game.poems[0].card = nullptr;
+    draw();
+    EXPECT_EQ(count_colour(card_colour), 0);
+    EXPECT_GE(white_span(157, 190).first, 0);
+}
+
+} // namespace
