@@ -38,28 +38,28 @@ SEASONS = [
         "ground": [(150, 178, 112), (141, 169, 105), (160, 187, 121), (206, 178, 170)],
         "F": (233, 148, 178), "G": (249, 205, 219), "H": (196, 96, 136), "T": (92, 62, 62),
         "C": (243, 196, 210), "c": (218, 120, 154),
-        "B": (133, 176, 96), "N": (86, 128, 70), "L": (166, 204, 118),
+        "b": (176, 210, 132), "B": (133, 176, 96), "N": (86, 128, 70), "L": (166, 204, 118),
     },
     {   # summer: deep green, moss on stone
         "name": "summer",
         "ground": [(96, 146, 84), (88, 136, 78), (107, 157, 91), (128, 170, 96)],
         "F": (66, 132, 74), "G": (118, 178, 92), "H": (36, 90, 62), "T": (98, 70, 52),
         "C": (104, 156, 72), "c": (62, 114, 60),
-        "B": (80, 150, 80), "N": (44, 100, 60), "L": (122, 186, 90),
+        "b": (126, 192, 112), "B": (80, 150, 80), "N": (44, 100, 60), "L": (122, 186, 90),
     },
     {   # autumn: maple red on dry golden grass
         "name": "autumn",
         "ground": [(178, 146, 94), (168, 136, 88), (188, 156, 101), (194, 122, 74)],
         "F": (216, 92, 50), "G": (244, 166, 68), "H": (150, 46, 42), "T": (84, 56, 46),
         "C": (230, 136, 60), "c": (184, 62, 44),
-        "B": (196, 178, 92), "N": (146, 120, 62), "L": (222, 170, 70),
+        "b": (232, 214, 130), "B": (196, 178, 92), "N": (146, 120, 62), "L": (222, 170, 70),
     },
     {   # winter: snow over everything
         "name": "winter",
         "ground": [(224, 231, 242), (212, 221, 236), (234, 239, 247), (198, 210, 230)],
         "F": (232, 238, 248), "G": (255, 255, 255), "H": (166, 182, 212), "T": (78, 62, 66),
         "C": (246, 249, 255), "c": (184, 198, 224),
-        "B": (104, 144, 108), "N": (66, 100, 78), "L": (238, 243, 252),
+        "b": (150, 186, 148), "B": (104, 144, 108), "N": (66, 100, 78), "L": (238, 243, 252),
     },
 ]
 
@@ -87,7 +87,7 @@ FIXED = {
     "Z": (216, 72, 56, 255),  # exit cross
 }
 
-# Scenery. Letters F G H T (tree), B N L (bamboo) and C c (what has settled on
+# Scenery. Letters F G H T (tree), B b N L (bamboo) and C c (what has settled on
 # top) take the season's colours; everything else is fixed. Dots are clear.
 # Each picture keeps a clear border so the outline pass can ring it in ink.
 TREE = """
@@ -150,18 +150,18 @@ ROCK = """
 BAMBOO = """
 ................
 ....LL.....LL...
-...LLLBB..LLLL..
-.....LBB.LL.....
-..BB..NN....BB..
-..BB..BB.L..BB..
-..NN..BBLLL.NN..
-.LBB..BB....BBL.
-.LBB..NN...LBBL.
-..BB..BB....BB..
-..NN..BB....NN..
-..BB..BB....BB..
-..BB..NN....BB..
-..BB..BB....BB..
+...LLLbB..LLLL..
+.....LbB.LL.....
+..bB..NN....bB..
+..bB..bB.L..bB..
+..NN..bBLLL.NN..
+.LbB..bB....bBL.
+.LbB..NN...LbBL.
+..bB..bB....bB..
+..NN..bB....NN..
+..bB..bB....bB..
+..bB..NN....bB..
+..bB..bB....bB..
 ................
 ................
 """
@@ -192,16 +192,16 @@ WANDERER = """
 ....aAAAAAAa....
 ..aaAAAAAAAAaa..
 .aaaaaaaaaaaaaa.
-....eEEEEEEe....
-....EeEEEEeE....
-....EEEEEEEE....
-.....VIIIIV.....
-...IIIVIIVIII...
-..EIIIIVVIIIIE..
-...IIIVVVVIII...
-...IIIIIIIIII...
-...iIIIIIIIIi...
-....ee....ee....
+....eEEEEEEe.Oo.
+....EeEEEEeE.Oo.
+....EEEEEEEE.Oo.
+.....VIIIIV..Oo.
+...IIIVIIVIIIOo.
+..EIIIIVVIIIEEo.
+...IIIVVVVIIIOo.
+...IIIIIIIIIIOo.
+...iIIIIIIIIiOo.
+....ee....ee.Oo.
 ................
 """
 
@@ -260,7 +260,7 @@ def parse(picture, colours):
 
 def season_colours(season):
     colours = dict(FIXED)
-    for key in "FGHTCcBNL":
+    for key in "FGHTCcBbNL":
         colours[key] = season[key] + (255,)
     return colours
 
