@@ -58,9 +58,9 @@ const Rect PHRASE_RECTS[] = {
     // x1  y1  x2  y2
     {33, 20, 83, 29}, // the horizontal
     {73, 24, 83, 77}, // the vertical
-    {22, 40, 30, 72}, // mouth: left side
+    {22, 40, 30, 71}, // mouth: left side
     {22, 40, 60, 47}, // mouth: top
-    {52, 40, 60, 72}, // mouth: right side
+    {52, 40, 60, 71}, // mouth: right side
     {22, 64, 60, 71}, // mouth: bottom
 };
 

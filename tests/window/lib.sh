@@ -1,0 +1,292 @@
+# Shared helpers for the real-window tests: source this file, never run it.
+#
+#   source "$(dirname "$0")/lib.sh"
+#   win_start_x                    # Xvfb of its own (default 1024x768x24), DISPLAY exported
+#   win_start_game                 # $PLUMRAE_BIN in the background: GAME_PID, GAME_STDERR
+#   win_wait_window || win_fail "no window"
+#   win_wait_colour '#FFFFFF'      # e.g. the title menu's white item is up
+#   win_key Down Return
+#   win_expect_exit 0
+#
+# Every test runs its own X server, started with -displayfd so tests in
+# parallel never pick the same display. Every wait is bounded. The EXIT trap
+# ends only the processes this file started (by pid) and removes WIN_TMP.
+#
+# Functions (return 0 on success unless said otherwise):
+#   win_start_x [WxHxD]            start Xvfb at that screen size, export DISPLAY
+#   win_start_game [opts] [bin]    start the game (default $PLUMRAE_BIN) with WIN_TMP as its
+#                                  working directory, so only the data beside the binary is
+#                                  found; opts: --fixed-time SECONDS (preload
+#                                  $PLUMRAE_FIXED_TIME). Sets GAME_PID and GAME_STDERR.
+#   win_game_running               true while the game has not ended
+#   win_wait_window [secs]         wait for the game's visible window; sets GAME_WINDOW
+#   win_pointer_into [x y]         move the pointer into the window (centre by default);
+#                                  keyboard input reaches the window only then
+#   win_key KEY...                 send keys (xdotool names: Return, Escape, Down, space...)
+#   win_move x y                   move the pointer to root coordinates
+#   win_press / win_release        primary button down / up
+#   win_click x y                  move, press, release
+#   win_send_close WINDOW          send WM_DELETE_WINDOW (the window manager's close request)
+#   win_screenshot FILE.png        the whole screen as PNG
+#   win_pixel FILE x y             prints "r g b" (0-255) of one pixel
+#   win_count_colour FILE COLOUR [GEOMETRY]   prints how many pixels have exactly COLOUR
+#   win_wait_colour COLOUR [GEOMETRY] [secs]  wait until the screen shows COLOUR
+#   win_last_frame FILE.png        the frame in which win_wait_colour last found its colour
+#   win_colour_box FILE COLOUR     prints "x y w h", the bounding box of the pixels of COLOUR
+#                                  (w h are 0 when there are none)
+#   Colours match exactly unless WIN_FUZZ is set (ImageMagick -fuzz, e.g. WIN_FUZZ=30%).
+#   win_wait_exit [secs]           wait for the game to end; returns its status, 124 on timeout
+#                                  (the game is then killed)
+#   win_expect_exit STATUS [secs]  win_wait_exit, failing the test on another status
+#   win_dismiss_error_box [secs]   close a native message box titled "Error" if one shows;
+#                                  returns 1 if none appeared in time
+#   win_copy_binary DIR            copy the game binary into DIR (made if needed); prints its path
+#   win_copy_data DIR [FILE...]    copy the built data files (all, or only those named) into DIR
+#   win_fail MESSAGE               print the message, the game's stderr, and exit 1
+#
+# Variables: WIN_TMP (a temporary directory of the test), GAME_PID, GAME_STDERR, GAME_WINDOW,
+# WIN_SCREEN_WIDTH, WIN_SCREEN_HEIGHT. Needs Xvfb, xdotool, xwd, ImageMagick and python3.
+
+set -u
+
+: "${PLUMRAE_BIN:?PLUMRAE_BIN must name the built game}"
+PLUMRAE_BUILD_DIR=${PLUMRAE_BUILD_DIR:-$(dirname "$PLUMRAE_BIN")}
+
+WIN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/plumrae-window.XXXXXX")
+WIN_PIDS=()
+GAME_PID=""
+GAME_STDERR="$WIN_TMP/game.stderr"
+GAME_WINDOW=""
+WIN_SCREEN_WIDTH=""
+WIN_SCREEN_HEIGHT=""
+
+win_cleanup() {
+    local pid
+    for pid in "${WIN_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${WIN_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$WIN_TMP"
+}
+trap win_cleanup EXIT
+
+# kill -0 would count the exited game as alive until it is reaped.
+win_game_running() {
+    local state
+    state=$(sed 's/.*) //' "/proc/$GAME_PID/stat" 2>/dev/null | cut -d' ' -f1)
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
+win_fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$GAME_STDERR" ]; then
+        echo "--- game stderr ---" >&2
+        cat "$GAME_STDERR" >&2
+    fi
+    exit 1
+}
+
+win_start_x() {
+    local screen=${1:-1024x768x24}
+    local fifo="$WIN_TMP/displayfd"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    WIN_PIDS+=($!)
+    local number=""
+    read -r -t 20 number <"$fifo" || win_fail "Xvfb did not start"
+    export DISPLAY=":$number"
+    WIN_SCREEN_WIDTH=${screen%%x*}
+    local rest=${screen#*x}
+    WIN_SCREEN_HEIGHT=${rest%%x*}
+}
+
+win_start_game() {
+    local preload=""
+    if [ "${1:-}" = "--fixed-time" ]; then
+        preload=${PLUMRAE_FIXED_TIME:?PLUMRAE_FIXED_TIME names the preload library}
+        export PLUMRAE_FIXED_SECONDS=$2
+        shift 2
+    fi
+    local bin=${1:-$PLUMRAE_BIN}
+    # exec keeps the subshell's pid, so GAME_PID is the game itself.
+    (cd "$WIN_TMP" && LD_PRELOAD=$preload exec "$bin") 2>"$GAME_STDERR" >/dev/null &
+    GAME_PID=$!
+    WIN_PIDS+=("$GAME_PID")
+}
+
+win_wait_window() {
+    local secs=${1:-20} id
+    local end=$((SECONDS + secs))
+    while [ $SECONDS -lt "$end" ]; do
+        win_game_running || return 1
+        id=$(xdotool search --onlyvisible --pid "$GAME_PID" --name '^Plumrae$' 2>/dev/null | head -n1)
+        if [ -n "$id" ]; then
+            GAME_WINDOW=$id
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+win_pointer_into() {
+    local x=${1:-$((WIN_SCREEN_WIDTH / 2))} y=${2:-$((WIN_SCREEN_HEIGHT / 2))}
+    # Not --sync: it waits for a motion that never comes when the pointer is
+    # already there (Xvfb starts it at the centre).
+    xdotool mousemove "$x" "$y"
+    sleep 0.1
+}
+
+win_key() { xdotool key --delay 40 "$@"; }
+win_move() { xdotool mousemove "$1" "$2"; }
+win_press() { xdotool mousedown 1; }
+win_release() { xdotool mouseup 1; }
+win_click() {
+    win_move "$1" "$2"
+    sleep 0.1
+    win_press
+    sleep 0.1
+    win_release
+}
+
+# xdotool's windowclose destroys the window instead of asking; this asks, as a
+# window manager's close box does.
+win_send_close() {
+    python3 - "$1" <<'EOF'
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("l", ctypes.c_long * 5)]
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+dpy = x11.XOpenDisplay(None)
+if not dpy:
+    sys.exit("cannot open the display")
+window = int(sys.argv[1], 0)
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = window
+event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.l[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+event.xclient.l[1] = 0  # CurrentTime
+x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
+x11.XFlush(dpy)
+x11.XCloseDisplay(dpy)
+EOF
+}
+
+win_screenshot() { xwd -root -silent | convert xwd:- "$1"; }
+
+win_pixel() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:
+}
+
+win_count_colour() {
+    local file=$1 colour=$2 geometry=${3:-}
+    local crop=()
+    [ -n "$geometry" ] && crop=(-crop "$geometry" +repage)
+    convert "$file" "${crop[@]}" -alpha off -fuzz "${WIN_FUZZ:-0}" -fill black +opaque "$colour" \
+        -fuzz 0 -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+win_colour_box() {
+    local box
+    box=$(convert "$1" -alpha off -fuzz "${WIN_FUZZ:-0}" -fill black +opaque "$2" -fuzz 0 \
+        -fill white +opaque black -format '%@' info: 2>/dev/null)
+    # %@ gives WxH+X+Y; an all-black image trims to nothing.
+    local size=${box%%+*} offset=${box#*+}
+    local w=${size%x*} h=${size#*x} x=${offset%+*} y=${offset#*+}
+    if [ "$(win_count_colour "$1" "$2")" -eq 0 ]; then
+        w=0
+        h=0
+    fi
+    echo "$x $y $w $h"
+}
+
+win_wait_colour() {
+    local colour=$1 geometry=${2:-} secs=${3:-30} frame="$WIN_TMP/last.xwd"
+    local end=$((SECONDS + secs))
+    while [ $SECONDS -lt "$end" ]; do
+        win_game_running || return 1
+        # A raw dump and one conversion of it: quick enough to catch a frame
+        # that lasts only a second, even on a loaded machine.
+        xwd -root -silent >"$frame"
+        [ "$(win_count_colour "xwd:$frame" "$colour" "$geometry")" -gt 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+win_last_frame() { convert "xwd:$WIN_TMP/last.xwd" "$1"; }
+
+win_wait_exit() {
+    local secs=${1:-20}
+    local end=$((SECONDS + secs))
+    while win_game_running && [ $SECONDS -lt "$end" ]; do
+        sleep 0.1
+    done
+    if win_game_running; then
+        kill "$GAME_PID" 2>/dev/null
+        wait "$GAME_PID" 2>/dev/null
+        return 124
+    fi
+    wait "$GAME_PID"
+}
+
+win_expect_exit() {
+    local want=$1 status=0
+    win_wait_exit "${2:-20}" || status=$?
+    [ "$status" -eq 124 ] && win_fail "the game did not end in time"
+    [ "$status" -eq "$want" ] || win_fail "exit status $status, expected $want"
+}
+
+win_dismiss_error_box() {
+    local secs=${1:-20} id
+    local end=$((SECONDS + secs))
+    while [ $SECONDS -lt "$end" ]; do
+        id=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -n1)
+        if [ -n "$id" ]; then
+            win_send_close "$id"
+            return 0
+        fi
+        win_game_running || return 1
+        sleep 0.2
+    done
+    return 1
+}
+
+win_copy_binary() {
+    mkdir -p "$1"
+    cp "$PLUMRAE_BIN" "$1/"
+    echo "$1/$(basename "$PLUMRAE_BIN")"
+}
+
+win_copy_data() {
+    local dest=$1
+    shift
+    mkdir -p "$dest"
+    if [ $# -eq 0 ]; then
+        cp -r "$PLUMRAE_BUILD_DIR/data/." "$dest/"
+    else
+        local f
+        for f in "$@"; do
+            cp "$PLUMRAE_BUILD_DIR/data/$f" "$dest/"
+        done
+    fi
+}
