@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The collection checker's verdicts: the shipped collection passes, each kind
+# of fault is reported with exit status 1, and bad usage or an unreadable file
+# gives 2. Needs no X server.
+set -euo pipefail
+
+src=${PLUMRAE_SOURCE_DIR:?PLUMRAE_SOURCE_DIR is not set}
+build=${PLUMRAE_BUILD_DIR:?PLUMRAE_BUILD_DIR is not set}
+if [ ! -d "$build/tools" ]; then
+    echo "tools/ is not part of this build (add_subdirectory(tools)); nothing to check"
+    exit 0
+fi
+checker=$build/tools/plumrae-check-poems
+font=$src/data/jap.otf
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+# expect STATUS PATTERN ARGS...: the checker exits with STATUS and its output
+# matches PATTERN.
+expect() {
+    local status=$1 pattern=$2
+    shift 2
+    local got=0
+    "$checker" "$@" >"$work/out" 2>&1 || got=$?
+    if [ "$got" != "$status" ] || ! grep -qE "$pattern" "$work/out"; then
+        echo "FAIL: $* gave status $got (wanted $status, output matching '$pattern'):"
+        cat "$work/out"
+        failures=$((failures + 1))
+    fi
+}
+
+printf 'T\na\nb\nc\n' >"$work/good.txt"
+printf 'T\xff\na\nb\nc\n' >"$work/bad_bytes.txt"
+{ printf 'T\n'; head -c 300 /dev/zero | tr '\0' v; printf '\nb\nc\n'; } >"$work/long_verse.txt"
+printf 'T\na\nb\nc\nU\nd\n' >"$work/short_record.txt"
+printf 'T\n\xed\x95\x9c\nb\nc\n' >"$work/hangul.txt"
+printf 'T\na\n\nc\n' >"$work/blank_verse.txt"
+printf '' >"$work/empty.txt"
+
+expect 0 "no problems" "$src/data/haiku.txt"
+expect 0 "1 poem" --font "$font" "$work/good.txt"
+expect 1 "line 1: 1 byte" --font "$font" "$work/bad_bytes.txt"
+expect 1 "line 2: verse of 300 bytes" --font "$font" "$work/long_verse.txt"
+expect 1 "line 5: the file ends 2 line" --font "$font" "$work/short_record.txt"
+expect 1 "line 2: U\+D55C" --font "$font" "$work/hangul.txt"
+expect 1 "line 3: blank verse" --font "$font" "$work/blank_verse.txt"
+expect 1 "no complete poem" --font "$font" "$work/empty.txt"
+expect 2 "cannot be read" --font "$font" "$work/missing.txt"
+expect 2 "cannot be read" --font "$font" "$work"
+expect 2 "cannot be loaded as a font" --font "$work/good.txt" "$work/good.txt"
+expect 2 "usage" 
+expect 2 "usage" --bogus "$work/good.txt"
+
+[ "$failures" = 0 ] && echo "check-poems: all verdicts as expected"
+exit "$failures"

@@ -1,0 +1,196 @@
+// plumrae-check-poems: checks a poem collection before it ships. It reads the
+// file with the game's own parser and reports the poems, everything the game
+// would mend or drop, and every character the game font cannot draw.
+//
+// Exit status: 0 nothing to report, 1 problems found, 2 bad usage or a file
+// (collection or font) that cannot be read.
+#include "game/poems.h"
+
+#include <allegro5/allegro_ttf.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int EXIT_GOOD = 0;
+const int EXIT_PROBLEMS = 1;
+const int EXIT_USAGE = 2;
+
+struct Options {
+    std::string collection;
+    std::string font;
+};
+
+bool parse_options(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) {
+            options.font = argv[++i];
+        } else if (argv[i][0] == '-' || !options.collection.empty()) {
+            return false;
+        } else {
+            options.collection = argv[i];
+        }
+    }
+    if (options.collection.empty())
+        return false;
+    if (options.font.empty()) {
+        size_t slash = options.collection.rfind('/');
+        std::string dir = slash == std::string::npos ? "." : options.collection.substr(0, slash);
+        options.font = dir + "/jap.otf";
+    }
+    return true;
+}
+
+bool read_whole_file(const std::string& path, std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, got);
+    bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+std::string describe_fault(const PoemFault& fault) {
+    char text[200];
+    switch (fault.kind) {
+    case PoemFaultKind::BadBytes:
+        std::snprintf(text, sizeof text,
+                      "%zu byte(s) not valid UTF-8 or NUL; the game shows '?' for each",
+                      fault.count);
+        break;
+    case PoemFaultKind::VerseCut:
+        std::snprintf(text, sizeof text,
+                      "verse of %zu bytes; the game keeps the whole characters of its first %d",
+                      fault.count, VERSE_MAX_BYTES);
+        break;
+    case PoemFaultKind::TitleCut:
+        std::snprintf(text, sizeof text,
+                      "title of %zu bytes; the game keeps the whole characters of its first %zu",
+                      fault.count, TITLE_MAX_BYTES);
+        break;
+    case PoemFaultKind::ShortRecord:
+        std::snprintf(text, sizeof text,
+                      "the file ends %zu line(s) into a poem; the game drops those lines",
+                      fault.count);
+        break;
+    }
+    return text;
+}
+
+// Reports each character the font lacks once, at the first line using it.
+int report_missing_glyphs(ALLEGRO_FONT* font, const std::string& font_path,
+                          const std::vector<PoemRecord>& records) {
+    std::map<int32_t, bool> known;
+    int problems = 0;
+    for (size_t r = 0; r < records.size(); ++r) {
+        const std::string* lines[LINES_PER_RECORD] = {&records[r].title, &records[r].verses[0],
+                                                      &records[r].verses[1], &records[r].verses[2]};
+        for (int l = 0; l < LINES_PER_RECORD; ++l) {
+            ALLEGRO_USTR_INFO info;
+            const ALLEGRO_USTR* us = al_ref_buffer(&info, lines[l]->data(), lines[l]->size());
+            int pos = 0;
+            int32_t c;
+            while ((c = al_ustr_get_next(us, &pos)) >= 0) {
+                if (known.count(c))
+                    continue;
+                known[c] = font_has_glyph(font, c);
+                if (known[c])
+                    continue;
+                char utf8[5] = {0};
+                al_utf8_encode(utf8, c);
+                std::printf("  line %zu: U+%04X '%s' is not in %s\n", r * LINES_PER_RECORD + l + 1,
+                            unsigned(c), utf8, font_path.c_str());
+                ++problems;
+            }
+        }
+    }
+    return problems;
+}
+
+// A blank line is legal but almost always a slip: it shifts every later poem
+// by one line, so titles turn into verses from there on.
+int report_blank_lines(const std::vector<PoemRecord>& records) {
+    int problems = 0;
+    for (size_t r = 0; r < records.size(); ++r) {
+        const std::string* lines[LINES_PER_RECORD] = {&records[r].title, &records[r].verses[0],
+                                                      &records[r].verses[1], &records[r].verses[2]};
+        for (int l = 0; l < LINES_PER_RECORD; ++l) {
+            if (!lines[l]->empty())
+                continue;
+            std::printf("  line %zu: blank %s of poem %zu (a blank line shifts every later "
+                        "poem by one line)\n",
+                        r * LINES_PER_RECORD + l + 1, l == 0 ? "title" : "verse", r + 1);
+            ++problems;
+        }
+    }
+    return problems;
+}
+
+void list_poems(const std::string& path, const std::vector<PoemRecord>& records) {
+    std::printf("%s: %zu poem(s); a game shows the first %zu\n", path.c_str(), records.size(),
+                std::min(records.size(), MAX_POEMS_USED));
+    for (size_t r = 0; r < records.size(); ++r)
+        std::printf("  %3zu  %s\n", r + 1, records[r].title.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse_options(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: %s [--font FONT] COLLECTION\n"
+                     "  FONT defaults to jap.otf beside COLLECTION\n",
+                     argv[0]);
+        return EXIT_USAGE;
+    }
+    std::string text;
+    if (!read_whole_file(options.collection, text)) {
+        std::fprintf(stderr, "%s: cannot be read\n", options.collection.c_str());
+        return EXIT_USAGE;
+    }
+    if (!al_init() || !al_init_font_addon() || !al_init_ttf_addon()) {
+        std::fprintf(stderr, "cannot start Allegro and its font add-ons\n");
+        return EXIT_USAGE;
+    }
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    ALLEGRO_FONT* font = al_load_ttf_font(options.font.c_str(), -30, ALLEGRO_TTF_MONOCHROME);
+    if (!font) {
+        std::fprintf(stderr, "%s: cannot be loaded as a font (give one with --font)\n",
+                     options.font.c_str());
+        return EXIT_USAGE;
+    }
+
+    std::vector<PoemFault> faults;
+    std::vector<PoemRecord> records =
+        parse_poem_records(text.data(), text.size(), SIZE_MAX, &faults);
+    list_poems(options.collection, records);
+
+    int problems = 0;
+    if (records.empty()) {
+        std::printf("  no complete poem: a poem is a title and three verse lines\n");
+        ++problems;
+    }
+    for (const PoemFault& fault : faults) {
+        std::printf("  line %zu: %s\n", fault.line, describe_fault(fault).c_str());
+        ++problems;
+    }
+    problems += report_blank_lines(records);
+    problems += report_missing_glyphs(font, options.font, records);
+    al_destroy_font(font);
+
+    if (problems == 0) {
+        std::printf("no problems\n");
+        return EXIT_GOOD;
+    }
+    std::printf("%d problem(s)\n", problems);
+    return EXIT_PROBLEMS;
+}
