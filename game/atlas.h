@@ -1,7 +1,9 @@
 // The sprite sheet "tiles.png" cut into 16 x 16 sub-bitmaps.
 //
 // load_tile_atlas loads the sheet and makes every cut; all sprites share the
-// sheet's pixels. On failure it returns false with error saying why and leaves
+// sheet's pixels. On failure (no file, not a decodable image, smaller than
+// ATLAS_MIN_SIZE either way, or too large for the current display's bitmaps)
+// it returns false with error naming "tiles.png" and saying why, and leaves
 // the atlas all null. destroy_tile_atlas destroys the cuts, then the sheet,
 // and is safe on an all-null atlas.
 #pragma once
