@@ -1,0 +1,274 @@
+#include "screens/title_menu.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+// Boxes as a font might measure them; "Quit" has an x offset of 1 to show the
+// Quit row's different centring.
+const TextBox PLAY_BOX{0, 2, 40, 20};
+const TextBox PLAY_SELECTED_BOX{0, 2, 100, 20};
+const TextBox QUIT_BOX{1, 2, 41, 20};
+const TextBox QUIT_SELECTED_BOX{1, 2, 101, 20};
+
+MenuLayout layout_for(int width, int height) {
+    return make_menu_layout(width, height, PLAY_BOX, PLAY_SELECTED_BOX, QUIT_BOX,
+                            QUIT_SELECTED_BOX);
+}
+
+struct LayoutCase {
+    const char* name;
+    int width, height;
+    float scale, menu_width;
+};
+
+const LayoutCase LAYOUT_CASES[] = {
+    // name        w     h     scale  menu width
+    {"xga", 1024, 768, 1.6f, 640.0f},
+    {"full_hd", 1920, 1080, 2.25f, 853.3333f},
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LayoutTable : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTable, RowsAreCentredAndStacked) {
+    const LayoutCase& c = GetParam();
+    MenuLayout layout = layout_for(c.width, c.height);
+    EXPECT_FLOAT_EQ(layout.scale, c.scale);
+    EXPECT_NEAR(layout.width, c.menu_width, 1e-3);
+    const float middle = c.menu_width / 2;
+    EXPECT_NEAR(layout.play_x, middle - 20, 1e-3);
+    EXPECT_NEAR(layout.play_selected_x, middle - 50, 1e-3);
+    // Quit: width less the x offset, so 40 and 100 wide.
+    EXPECT_NEAR(layout.quit_x, middle - 20, 1e-3);
+    EXPECT_NEAR(layout.quit_selected_x, middle - 50, 1e-3);
+    EXPECT_FLOAT_EQ(layout.play_box.top, 300.0f);
+    EXPECT_FLOAT_EQ(layout.play_box.bottom, 320.0f);
+    EXPECT_NEAR(layout.play_box.right - layout.play_box.left, 100.0f, 1e-3);
+    EXPECT_FLOAT_EQ(layout.quit_top, 325.0f);
+    EXPECT_FLOAT_EQ(layout.quit_box.bottom, 345.0f);
+    // The box is the bbw of "> Quit <", not the width used to centre it.
+    EXPECT_NEAR(layout.quit_box.right - layout.quit_box.left, 101.0f, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LayoutTable, ::testing::ValuesIn(LAYOUT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One thing that reaches the menu's queue. Positions are display pixels on
+// 1024 x 768 (1.6 pixels a menu unit): Play's box spans x 270..370 and y
+// 300..320 in menu units, Quit's x 270..371 and y 325..345.
+enum class Op { KeyDown, KeyUp, Move, Press, Release, Tick, Close };
+
+struct Step {
+    Op op;
+    int a, b; // key code, button, or pointer x and y
+};
+
+constexpr Step key(int code) {
+    return {Op::KeyDown, code, 0};
+}
+constexpr Step key_up(int code) {
+    return {Op::KeyUp, code, 0};
+}
+constexpr Step move(int x, int y) {
+    return {Op::Move, x, y};
+}
+constexpr Step press(int button = 1) {
+    return {Op::Press, button, 0};
+}
+constexpr Step release(int button = 1) {
+    return {Op::Release, button, 0};
+}
+constexpr Step TICK{Op::Tick, 0, 0};
+constexpr Step CLOSE{Op::Close, 0, 0};
+
+const Step ON_PLAY = move(512, 496);
+const Step ON_QUIT = move(512, 536);
+const Step OFF_ITEMS = move(10, 10);
+// x = 432 px is exactly the boxes' left edge, 270 units: not strictly inside.
+const Step ON_PLAY_EDGE = move(432, 496);
+
+ALLEGRO_EVENT event_for(const Step& step) {
+    ALLEGRO_EVENT e{};
+    switch (step.op) {
+    case Op::KeyDown:
+    case Op::KeyUp:
+        e.type = step.op == Op::KeyDown ? ALLEGRO_EVENT_KEY_DOWN : ALLEGRO_EVENT_KEY_UP;
+        e.keyboard.keycode = step.a;
+        break;
+    case Op::Move:
+        e.type = ALLEGRO_EVENT_MOUSE_AXES;
+        e.mouse.x = step.a;
+        e.mouse.y = step.b;
+        break;
+    case Op::Press:
+    case Op::Release:
+        e.type =
+            step.op == Op::Press ? ALLEGRO_EVENT_MOUSE_BUTTON_DOWN : ALLEGRO_EVENT_MOUSE_BUTTON_UP;
+        e.mouse.button = unsigned(step.a);
+        break;
+    case Op::Tick:
+        e.type = ALLEGRO_EVENT_TIMER;
+        break;
+    case Op::Close:
+        e.type = ALLEGRO_EVENT_DISPLAY_CLOSE;
+        break;
+    }
+    return e;
+}
+
+struct MenuCase {
+    const char* name;
+    std::vector<Step> steps;
+    bool running;
+    MenuChoice choice;
+    MenuItem selection;
+    MenuItem hover;
+};
+
+const MenuItem PLAY = MenuItem::Play;
+const MenuItem QUIT = MenuItem::Quit;
+const MenuItem NONE = MenuItem::None;
+const MenuChoice CHOOSE_PLAY = MenuChoice::Play;
+const MenuChoice CHOOSE_QUIT = MenuChoice::Quit;
+
+const int UP = ALLEGRO_KEY_UP, DOWN = ALLEGRO_KEY_DOWN, W = ALLEGRO_KEY_W, S = ALLEGRO_KEY_S;
+const int ENTER = ALLEGRO_KEY_ENTER, SPACE = ALLEGRO_KEY_SPACE, ESCAPE = ALLEGRO_KEY_ESCAPE;
+
+const MenuCase MENU_CASES[] = {
+    // name, steps, running, choice, selection, hover
+    {"idle_tick", {TICK}, true, CHOOSE_QUIT, PLAY, NONE},
+    {"down_flips", {key(DOWN), TICK}, true, CHOOSE_QUIT, QUIT, NONE},
+    {"w_and_s_flip_back", {key(S), TICK, key(W), TICK}, true, CHOOSE_QUIT, PLAY, NONE},
+    {"up_and_down_in_one_tick_flip_once",
+     {key(UP), key(DOWN), TICK},
+     true,
+     CHOOSE_QUIT,
+     QUIT,
+     NONE},
+    {"held_key_does_not_repeat", {key(DOWN), TICK, TICK, TICK}, true, CHOOSE_QUIT, QUIT, NONE},
+    {"press_and_release_between_ticks",
+     {key(DOWN), key_up(DOWN), TICK},
+     true,
+     CHOOSE_QUIT,
+     QUIT,
+     NONE},
+    {"left_and_right_do_nothing",
+     {key(ALLEGRO_KEY_LEFT), key(ALLEGRO_KEY_D), TICK},
+     true,
+     CHOOSE_QUIT,
+     PLAY,
+     NONE},
+    {"enter_on_play", {key(ENTER), TICK}, false, CHOOSE_PLAY, PLAY, NONE},
+    {"space_on_play", {key(SPACE), TICK}, false, CHOOSE_PLAY, PLAY, NONE},
+    {"down_then_enter", {key(DOWN), TICK, key(ENTER), TICK}, false, CHOOSE_QUIT, QUIT, NONE},
+    {"keys_wait_for_the_tick", {key(ENTER)}, true, CHOOSE_QUIT, PLAY, NONE},
+    {"escape", {key(ESCAPE), TICK}, false, CHOOSE_QUIT, PLAY, NONE},
+    {"escape_and_enter_in_one_tick",
+     {key(ESCAPE), key(ENTER), TICK},
+     false,
+     CHOOSE_PLAY,
+     PLAY,
+     NONE},
+    {"hover_quit_then_enter", {ON_QUIT, key(ENTER), TICK}, false, CHOOSE_QUIT, QUIT, QUIT},
+    {"moving_off_keeps_selection", {ON_QUIT, OFF_ITEMS, TICK}, true, CHOOSE_QUIT, QUIT, NONE},
+    {"box_edge_is_outside", {ON_PLAY_EDGE, TICK}, true, CHOOSE_QUIT, PLAY, NONE},
+    {"click_play", {ON_PLAY, press(), release(), TICK}, false, CHOOSE_PLAY, PLAY, PLAY},
+    {"click_quit", {ON_QUIT, press(), release(), TICK}, false, CHOOSE_QUIT, QUIT, QUIT},
+    {"release_acts_on_hover_at_next_tick",
+     {ON_PLAY, press(), release(), ON_QUIT, TICK},
+     false,
+     CHOOSE_QUIT,
+     QUIT,
+     QUIT},
+    {"press_drag_off_and_back",
+     {ON_PLAY, press(), OFF_ITEMS, ON_PLAY, release(), TICK},
+     true,
+     CHOOSE_QUIT,
+     PLAY,
+     NONE},
+    {"press_drag_onto_other_item",
+     {ON_PLAY, press(), ON_QUIT, release(), TICK},
+     true,
+     CHOOSE_QUIT,
+     PLAY,
+     NONE},
+    {"press_outside_drag_onto_play",
+     {OFF_ITEMS, press(), ON_PLAY, release(), TICK},
+     true,
+     CHOOSE_QUIT,
+     PLAY,
+     NONE},
+    {"next_move_after_release_hovers",
+     {ON_PLAY, press(), OFF_ITEMS, ON_PLAY, release(), TICK, ON_PLAY},
+     true,
+     CHOOSE_QUIT,
+     PLAY,
+     PLAY},
+    {"drag_within_play_keeps_hover",
+     {ON_PLAY, press(), move(520, 500), release(), TICK},
+     false,
+     CHOOSE_PLAY,
+     PLAY,
+     PLAY},
+    {"release_without_movement", {press(), release(), TICK}, true, CHOOSE_QUIT, PLAY, NONE},
+    {"buttons_2_to_5",
+     {ON_QUIT, press(2), release(2), press(3), release(3), press(4), release(4), press(5),
+      release(5), TICK},
+     true,
+     CHOOSE_QUIT,
+     QUIT,
+     QUIT},
+    {"close", {CLOSE}, false, CHOOSE_QUIT, PLAY, NONE},
+    {"close_keeps_play_from_same_batch", {key(ENTER), TICK, CLOSE}, false, CHOOSE_PLAY, PLAY, NONE},
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MenuTable : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(MenuTable, EventsLeadToTheExpectedState) {
+    const MenuCase& c = GetParam();
+    const MenuLayout layout = layout_for(1024, 768);
+    MenuState menu = new_menu_state();
+    for (const Step& step : c.steps)
+        menu_handle_event(menu, layout, event_for(step));
+    EXPECT_EQ(menu.running, c.running);
+    EXPECT_EQ(menu_choice(menu), c.choice);
+    EXPECT_EQ(menu.selection, c.selection);
+    EXPECT_EQ(menu.hover, c.hover);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MenuTable, ::testing::ValuesIn(MENU_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Menu, TickAsksForAFrameAndClearsPressedBits) {
+    const MenuLayout layout = layout_for(1024, 768);
+    MenuState menu = new_menu_state();
+    menu.redraw = false;
+    menu_handle_event(menu, layout, event_for(key(DOWN)));
+    EXPECT_FALSE(menu.redraw);
+    menu_handle_event(menu, layout, event_for(TICK));
+    EXPECT_TRUE(menu.redraw);
+    EXPECT_EQ(key_word(menu.keys, KeySlot::Down), INPUT_HELD);
+}
+
+TEST(Menu, ExposeAsksForAFrame) {
+    const MenuLayout layout = layout_for(1024, 768);
+    MenuState menu = new_menu_state();
+    menu.redraw = false;
+    ALLEGRO_EVENT expose{};
+    expose.type = ALLEGRO_EVENT_DISPLAY_EXPOSE;
+    menu_handle_event(menu, layout, expose);
+    EXPECT_TRUE(menu.redraw);
+    EXPECT_TRUE(menu.running);
+}
+
+} // namespace
