@@ -4,6 +4,8 @@
 // create_board makes an empty grid; generate_level empties it and places the
 // word tiles of poems 0 to level and one scenery object of each code 1 to 5,
 // never in the player's row or column; destroy_board frees everything.
+// The board owns its cells, word sets and slots; the game releases them with
+// destroy_board. Generation draws from the game's Rng, two draws per attempt.
 #pragma once
 
 #include "util/rng.h"
@@ -67,7 +69,8 @@ BoardGeometry board_geometry(float margin_x);
 
 Board create_board(int columns);
 
-// Requires level + 1 <= poems.size() and level <= 3.
+// Requires level + 1 <= poems.size() and level <= 3. Given fewer poems it
+// makes only as many word sets as there are poems, so no set is without one.
 void generate_level(Rng& rng, Board& board, const std::vector<HaikuEntry>& poems, int level);
 
 void destroy_board(Board& board);
