@@ -14,12 +14,6 @@ set(PLUMRAE_APP_ID io.github.plumrae.Plumrae)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Installing (and so cpack, which installs into its staging root) takes what is
-# already built instead of building every target first: the package test runs
-# cpack while other tests use the build tree. The package target still builds
-# everything before it packs.
-set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
-
 install(TARGETS plumrae RUNTIME DESTINATION ${PLUMRAE_GAME_DIR})
 
 # Everything in data/ ships, whatever lands there later (licence notices too);

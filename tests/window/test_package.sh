@@ -12,6 +12,7 @@ build_dir=${PLUMRAE_BUILD_DIR:?PLUMRAE_BUILD_DIR must name the build directory}
 source_dir=${PLUMRAE_SOURCE_DIR:?PLUMRAE_SOURCE_DIR must name the source directory}
 # The helpers own the X server, the game's pid, WIN_TMP and the EXIT trap that
 # ends them and removes it.
+# shellcheck source=tests/window/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 app_id=io.github.plumrae.Plumrae
@@ -25,7 +26,8 @@ done
 
 # --- build ------------------------------------------------------------------
 # The package goes to the scratch directory so that the build tree keeps no
-# staging area of ours and parallel runs cannot meet.
+# staging area of ours and parallel runs cannot meet. cpack first brings the
+# build up to date, which under `make test` finds nothing to do.
 timeout 240 cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/pkg" \
     >"$scratch/cpack.log" 2>&1 || {
     cat "$scratch/cpack.log" >&2
