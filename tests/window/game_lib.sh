@@ -1,0 +1,72 @@
+# Helpers of the real-window game tests, on top of lib.sh: source lib.sh first.
+#
+#   game_look                 screenshot and read it; sets GAME_SEEN to the reading
+#                             of plumrae_game_driver ("board ...", "poem ...", "other")
+#   game_save FILE.png        the screen of the last look as PNG
+#   game_wait_for KIND [secs] read the screen until its first word is KIND
+#   game_wait_while KIND [secs]  ... until it is no longer KIND
+#   game_px VX VY             prints the screen pixel of a virtual point
+#   game_park                 moves the pointer below the board, clear of the exit
+#                             button, where a click does nothing but close a poem
+#   game_start_play           from the title menu: Enter, then wait for a board
+#
+# Needs WIN_SCREEN_WIDTH/HEIGHT (win_start_x) and PLUMRAE_TEST_TOOLS or
+# PLUMRAE_BUILD_DIR/tests holding plumrae_game_driver.
+
+GAME_DRIVER=${PLUMRAE_TEST_TOOLS:-$PLUMRAE_BUILD_DIR/tests}/plumrae_game_driver
+GAME_DATA=$PLUMRAE_BUILD_DIR/data
+GAME_SEEN=""
+GAME_SHOT="$WIN_TMP/look.xwd"
+
+[ -x "$GAME_DRIVER" ] || win_fail "no test driver at $GAME_DRIVER"
+
+game_look() {
+    xwd -root -silent >"$GAME_SHOT"
+    GAME_SEEN=$("$GAME_DRIVER" "$GAME_SHOT" "$GAME_DATA") || win_fail "the driver could not read the screen"
+}
+
+game_save() { convert "xwd:$GAME_SHOT" "$1"; }
+
+game_wait_for() {
+    local kind=$1 secs=${2:-20}
+    local end=$((SECONDS + secs))
+    while [ $SECONDS -lt "$end" ]; do
+        win_game_running || return 1
+        game_look
+        [ "${GAME_SEEN%% *}" = "$kind" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+game_wait_while() {
+    local kind=$1 secs=${2:-20}
+    local end=$((SECONDS + secs))
+    while [ $SECONDS -lt "$end" ]; do
+        win_game_running || return 1
+        game_look
+        [ "${GAME_SEEN%% *}" != "$kind" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The fit of the 640 x 480 canvas: one scale, no offset.
+game_px() {
+    awk -v w="$WIN_SCREEN_WIDTH" -v h="$WIN_SCREEN_HEIGHT" -v x="$1" -v y="$2" 'BEGIN {
+        s = (w / h > 640 / 480) ? h / 480 : w / 640
+        printf "%d %d\n", x * s, y * s
+    }'
+}
+
+game_park() {
+    local x y
+    read -r x y < <(game_px 320 462)
+    win_move "$x" "$y"
+}
+
+game_start_play() {
+    win_key Return
+    game_park
+    game_wait_for board 30
+}
