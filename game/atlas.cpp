@@ -2,6 +2,9 @@
 
 #include <allegro5/allegro_image.h>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -80,6 +83,30 @@ std::string size_text(int w, int h) {
     return std::to_string(w) + " x " + std::to_string(h);
 }
 
+uint32_t crc32_of(const unsigned char* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+uint32_t big_endian(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The image add-on leaks its row buffers when libpng gives up half-way, so a
+// damaged file is turned away before it reaches the decoder.
+bool png_file_is_whole(ALLEGRO_FILE* file, int64_t size) {
+    std::vector<unsigned char> bytes(size_t(size > 0 ? size : 0));
+    bool read = al_fseek(file, 0, ALLEGRO_SEEK_SET) &&
+                al_fread(file, bytes.data(), bytes.size()) == bytes.size();
+    bool whole = read && png_is_complete(bytes.data(), bytes.size());
+    return al_fseek(file, 0, ALLEGRO_SEEK_SET) && whole;
+}
+
 // Reads and decodes the sheet, telling a missing file from one that is not a
 // picture the image add-on can read.
 ALLEGRO_BITMAP* read_sheet(std::string* error) {
@@ -95,6 +122,8 @@ ALLEGRO_BITMAP* read_sheet(std::string* error) {
         set_error(error, "the file is empty");
     else if (!ident)
         set_error(error, "not an image the game can read");
+    else if (std::string(ident) == ".png" && !png_file_is_whole(file, size))
+        set_error(error, "the image cannot be decoded (damaged or cut short)");
     else if (!(sheet = al_load_bitmap_f(file, ident)))
         set_error(error, "the image cannot be decoded (damaged or cut short)");
     al_fclose(file);
@@ -128,6 +157,26 @@ bool sheet_is_large_enough(ALLEGRO_BITMAP* sheet, std::string* error) {
 }
 
 } // namespace
+
+bool png_is_complete(const unsigned char* data, size_t size) {
+    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, SIGNATURE, 8) != 0)
+        return false;
+    size_t at = 8;
+    // Each chunk: 4-byte length, 4-byte type, the data, and a CRC of type and data.
+    while (size - at >= 12) {
+        uint32_t length = big_endian(data + at);
+        if (length > size - at - 12)
+            return false;
+        const unsigned char* type = data + at + 4;
+        if (crc32_of(type, 4 + size_t(length)) != big_endian(type + 4 + length))
+            return false;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return true;
+        at += 12 + size_t(length);
+    }
+    return false;
+}
 
 bool load_tile_atlas(TileAtlas& atlas, std::string* error) {
     atlas = TileAtlas{};

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <allegro5/allegro.h>
+#include <cstddef>
 #include <string>
 
 constexpr int SPRITE_SIZE = 16;
@@ -30,4 +31,8 @@ struct TileAtlas {
 };
 
 bool load_tile_atlas(TileAtlas& atlas, std::string* error);
+
+// True if data holds a PNG file whose chunks are all whole, with matching
+// CRCs, up to its IEND chunk. False for anything else, including no data.
+bool png_is_complete(const unsigned char* data, size_t size);
 void destroy_tile_atlas(TileAtlas& atlas);

@@ -285,6 +285,57 @@ TEST_P(AtlasBadSheet, FailsWithAReasonAndAnAllNullAtlas) {
 INSTANTIATE_TEST_SUITE_P(BadSheets, AtlasBadSheet, ::testing::ValuesIn(BAD_SHEET_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- a PNG file checked whole before it is decoded ------------------------------
+
+struct PngCase {
+    const char* name;
+    std::string (*damage)(std::string bytes);
+    bool complete;
+};
+
+void PrintTo(const PngCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string keep(std::string b, size_t n) {
+    return b.substr(0, n);
+}
+
+std::string flip(std::string b, size_t at) {
+    b[at] = char(b[at] ^ 0x40);
+    return b;
+}
+
+// clang-format off
+const PngCase PNG_CASES[] = {
+    // name                 damage to the shipped sheet                                complete
+    {"untouched",           [](std::string b) { return b; },                           true},
+    {"nothing",             [](std::string b) { return keep(b, 0); },                  false},
+    {"half_signature",      [](std::string b) { return keep(b, 4); },                  false},
+    {"signature_only",      [](std::string b) { return keep(b, 8); },                  false},
+    {"inside_header",       [](std::string b) { return keep(b, 20); },                 false},
+    {"half_the_file",       [](std::string b) { return keep(b, b.size() / 2); },       false},
+    {"last_byte_missing",   [](std::string b) { return keep(b, b.size() - 1); },       false},
+    {"pixel_data_changed",  [](std::string b) { return flip(b, b.size() / 2); },       false},
+    {"signature_changed",   [](std::string b) { return flip(b, 1); },                  false},
+    {"trailing_bytes",      [](std::string b) { return b + "after the end"; },         true},
+};
+// clang-format on
+
+class PngTable : public ::testing::TestWithParam<PngCase> {};
+
+TEST_P(PngTable, WholeOnlyWhenEveryChunkIsThere) {
+    const PngCase& c = GetParam();
+    std::string shipped = read_bytes(std::string(PLUMRAE_DATA_DIR) + "/tiles.png");
+    ASSERT_GT(shipped.size(), 100u);
+    std::string bytes = c.damage(shipped);
+    auto data = reinterpret_cast<const unsigned char*>(bytes.data());
+    EXPECT_EQ(png_is_complete(data, bytes.size()), c.complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Png, PngTable, ::testing::ValuesIn(PNG_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- the shipped art -----------------------------------------------------------
 
 enum class Fill { Opaque, Sprite, Clear };
