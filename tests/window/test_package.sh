@@ -95,9 +95,16 @@ desktop_file=$root/usr/share/applications/plumrae.desktop
 desktop-file-validate "$desktop_file" || win_fail "the desktop entry does not validate"
 grep -q '^Categories=Game;' "$desktop_file" || win_fail "the desktop entry is not in the Game category"
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
-appstreamcli validate --no-net "$metainfo" || win_fail "the AppStream metainfo does not validate"
+[ -s "$metainfo" ] || win_fail "usr/share/metainfo/$app_id.metainfo.xml is missing"
+# The tree check also finds the desktop entry that the metainfo launches.
+appstreamcli validate-tree --no-net "$root/usr" || win_fail "the AppStream metainfo does not validate"
 grep -q '<launchable type="desktop-id">plumrae.desktop</launchable>' "$metainfo" ||
     win_fail "the metainfo does not launch plumrae.desktop"
+# The release notes and the manual follow the project's version.
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\"" "$metainfo" || win_fail "the metainfo has no release $version"
+grep -q "^\.TH PLUMRAE 6 .*\"Plumrae $version\"" "$root/usr/share/man/man6/plumrae.6" ||
+    win_fail "the manual page is not for version $version"
 
 # --- run ----------------------------------------------------------------------
 win_start_x
