@@ -2,6 +2,7 @@
 #
 #   game_look                 screenshot and read it; sets GAME_SEEN to the reading
 #                             of plumrae_game_driver ("board ...", "poem ...", "other")
+#   game_lit GEOMETRY         prints how many pixels of the last look's area are not black
 #   game_save FILE.png        the screen of the last look as PNG
 #   game_wait_for KIND [secs] read the screen until its first word is KIND
 #   game_wait_while KIND [secs]  ... until it is no longer KIND
@@ -23,6 +24,11 @@ GAME_SHOT="$WIN_TMP/look.xwd"
 game_look() {
     xwd -root -silent >"$GAME_SHOT"
     GAME_SEEN=$("$GAME_DRIVER" "$GAME_SHOT" "$GAME_DATA") || win_fail "the driver could not read the screen"
+}
+
+game_lit() {
+    convert "xwd:$GAME_SHOT" -crop "$1" +repage -alpha off -fill white +opaque black \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 
 game_save() { convert "xwd:$GAME_SHOT" "$1"; }
