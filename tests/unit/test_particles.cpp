@@ -19,6 +19,12 @@ bool counting_allocations = false;
 long allocation_count = 0;
 } // namespace
 
+// GCC sees the replaced new and delete side by side and takes malloc/free
+// inside them for a mismatch; the pair is consistent, so quiet that warning.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
     if (counting_allocations)
         ++allocation_count;
