@@ -2,13 +2,16 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps configure clean format
+.PHONY: run test build deps configure clean format package
 
 run: build
 	./$(BUILD)/plumrae
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+package: build
+	cmake --build $(BUILD) --target package
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
