@@ -32,6 +32,24 @@ constexpr int WINDOWED_HEIGHT = 768;
 // al_inhibit_screensaver needs the system; shut_down must know whether it is up.
 bool allegro_installed = false;
 
+bool covers_monitor(const ALLEGRO_MONITOR_INFO& info) {
+    int x = 0, y = 0;
+    al_get_window_position(app_display, &x, &y);
+    return (al_get_display_flags(app_display) & ALLEGRO_FULLSCREEN_WINDOW) && x == info.x1 &&
+           y == info.y1 && al_get_display_width(app_display) == info.x2 - info.x1 &&
+           al_get_display_height(app_display) == info.y2 - info.y1;
+}
+
+// Allegro 5.2.8 on some X11 window managers leaves a full-screen window as a
+// plain, decorated window of the requested size. Setting the flag is a no-op
+// while Allegro believes it set, so it is cleared first; either way the window
+// manager is asked once more, now that the window is mapped.
+void ask_for_full_screen_again() {
+    if (al_get_display_flags(app_display) & ALLEGRO_FULLSCREEN_WINDOW)
+        al_set_display_flag(app_display, ALLEGRO_FULLSCREEN_WINDOW, false);
+    al_set_display_flag(app_display, ALLEGRO_FULLSCREEN_WINDOW, true);
+}
+
 bool create_app_display() {
     ALLEGRO_MONITOR_INFO info;
     bool full_screen = al_get_monitor_info(0, &info);
@@ -49,11 +67,8 @@ bool create_app_display() {
     app_display = al_create_display(width, height);
     if (!app_display)
         return false;
-    // Allegro 5.2.8 on some X11 window managers leaves a full-screen window as a
-    // plain window of the requested size and drops the flag; asking again while
-    // the window is mapped gets the full-screen state from the window manager.
-    if (full_screen && !(al_get_display_flags(app_display) & ALLEGRO_FULLSCREEN_WINDOW))
-        al_set_display_flag(app_display, ALLEGRO_FULLSCREEN_WINDOW, true);
+    if (full_screen && !covers_monitor(info))
+        ask_for_full_screen_again();
     return true;
 }
 
