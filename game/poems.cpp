@@ -290,7 +290,7 @@ ALLEGRO_BITMAP* render_title_card(ALLEGRO_FONT* game_font, const ALLEGRO_USTR* t
     int x, y, w, h;
     al_get_ustr_dimensions(game_font, title, &x, &y, &w, &h);
     // The library measures an empty title as 0 wide and minus a line high; a
-    // blank card of the usual height is what the reveal screen expects.
+    // blank card of a line's height keeps the poem screen's layout.
     if (w <= 0 || h <= 0) {
         x = y = w = 0;
         h = al_get_font_line_height(game_font);

@@ -6,8 +6,10 @@
 // bytes, with no Allegro call, so tests and the fuzzer can feed it directly.
 //
 // load_poems reads the file through the virtual file system and appends one
-// HaikuEntry per record to the caller's vector; each entry owns its title
-// string and its card. release_poems frees them, last entry first.
+// HaikuEntry per record, for the first MAX_POEMS_USED records, to the caller's
+// vector; each entry owns its title string and its card. The caller releases
+// them with release_poems, last entry first. On failure nothing is added and
+// nothing stays allocated.
 #pragma once
 
 #include <allegro5/allegro.h>
@@ -24,10 +26,10 @@ constexpr int LINES_PER_RECORD = 1 + VERSES_PER_POEM;
 // A game has four boards and board n shows poems 0 to n, so no game can ever
 // reveal a poem past the fourth: reading stops there.
 constexpr size_t MAX_POEMS_USED = 4;
-// Titles are cut, at a character boundary, to this many bytes. Even the
-// narrowest glyphs of a 30 px font fill the widest card a bitmap allows long
-// before that, so a longer title would only cost time measuring and drawing
-// text that falls off the card.
+// Titles are cut, at a character boundary, to this many bytes. At the game
+// font's 30 px that much text already runs wider than the widest bitmap a
+// display allows (16384 pixels on common drivers), so a longer title would
+// only cost time measuring and drawing text that falls off its card.
 constexpr size_t TITLE_MAX_BYTES = 4096;
 // The widest card made when no display says what its bitmaps allow.
 constexpr int CARD_MAX_WIDTH_WITHOUT_DISPLAY = 8192;
