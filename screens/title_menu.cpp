@@ -120,7 +120,7 @@ MenuLayout layout_for_target(const MenuResources& res) {
                             measure(font, QUIT_TEXT), measure(font, QUIT_SELECTED_TEXT));
 }
 
-// Handles every queued event before drawing, as the design of the loop has it,
+// Handles every queued event before drawing, so a frame shows all of them,
 // but sleeps in al_wait_for_event whenever nothing is queued and no frame is
 // due: between frames the menu costs no CPU.
 void run_loop(MenuState& menu, const MenuLayout& layout, const MenuResources& res) {
