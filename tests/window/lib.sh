@@ -60,15 +60,18 @@ GAME_WINDOW=""
 WIN_SCREEN_WIDTH=""
 WIN_SCREEN_HEIGHT=""
 
+# Keeps the test's own exit status, and never stops half-way under set -e:
+# a process that already ended makes kill and wait fail.
 win_cleanup() {
-    local pid
+    local rc=$? pid
     for pid in "${WIN_PIDS[@]}"; do
-        kill "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || true
     done
     for pid in "${WIN_PIDS[@]}"; do
-        wait "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null || true
     done
     rm -rf "$WIN_TMP"
+    exit "$rc"
 }
 trap win_cleanup EXIT
 
