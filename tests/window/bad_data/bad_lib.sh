@@ -1,0 +1,174 @@
+# Helpers of the bad-data tests (tests/window/test_bad_*.sh): source lib.sh and
+# game_lib.sh first, then this file.
+#
+# Every case runs the game from a copy of its own: a binary and a data
+# directory under WIN_TMP, one file of which the case breaks. The big inputs
+# (a 10 MB line, 100,000 poems, a 16384 x 16384 image) are made here at run
+# time, never kept in the sources.
+#
+#   bad_make_dir NAME              copy the binary and all the data to WIN_TMP/NAME;
+#                                  sets BAD_DIR, BAD_BIN, BAD_DATA
+#   bad_start_to_menu CASE         start BAD_BIN and wait for the title menu
+#   bad_wait_menu [secs]           wait until the screen shows the title menu
+#   bad_stderr_mark                remember how much the game has said on stderr
+#   bad_stderr_since_mark          print what it said after the mark
+#   bad_expect_report CASE HEADING FILE
+#                                  an "Error" box shows and is dismissed, and stderr
+#                                  gained the line "plumrae: HEADING: ..." naming FILE
+#   bad_play_refused CASE FILE     Play: the game tells why it cannot start (box and
+#                                  stderr naming FILE) and the title menu comes back
+#   bad_play_runs CASE             Play: a board comes up; Escape brings the menu back
+#   bad_quit CASE                  Escape in the menu: status 0
+#   bad_ok CASE                    print the case as passed
+#
+# Screens are read with game_lib's driver: the menu is the screen it calls
+# "other" that shows the menu's white item and red title.
+
+BAD_DIR=""
+BAD_BIN=""
+BAD_DATA=""
+BAD_MARK=0
+BAD_LOST_RETURNS=0
+BAD_MENU_WHITE='#FFFFFF'
+BAD_MENU_RED='#FF0000'
+
+bad_make_dir() {
+    BAD_DIR="$WIN_TMP/$1"
+    BAD_BIN=$(win_copy_binary "$BAD_DIR")
+    BAD_DATA="$BAD_DIR/data"
+    win_copy_data "$BAD_DATA"
+}
+
+# game_look's screenshot, named so that ImageMagick reads it whatever its format.
+bad_last_look() {
+    case $GAME_SHOT in
+    *.xwd) echo "xwd:$GAME_SHOT" ;;
+    *) echo "$GAME_SHOT" ;;
+    esac
+}
+
+bad_is_menu() {
+    game_look
+    [ "$GAME_SEEN" = other ] || return 1
+    [ "$(win_count_colour "$(bad_last_look)" "$BAD_MENU_WHITE")" -gt 0 ] &&
+        [ "$(win_count_colour "$(bad_last_look)" "$BAD_MENU_RED")" -gt 0 ]
+}
+
+bad_wait_menu() {
+    local secs=${1:-30}
+    local end=$((SECONDS + secs))
+    while [ $SECONDS -lt "$end" ]; do
+        win_game_running || return 1
+        bad_is_menu && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+bad_start_to_menu() {
+    win_start_game "$BAD_BIN"
+    win_wait_window || win_fail "$1: no game window"
+    # Clear of the menu's items, so hovering never changes the selection.
+    win_pointer_into 5 5
+    bad_wait_menu || win_fail "$1: the title menu never came up"
+}
+
+# Keys sent while the box is still mapped would go to the box, not the game.
+bad_wait_box_gone() {
+    local end=$((SECONDS + 10))
+    while xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+
+bad_stderr_mark() { BAD_MARK=$(wc -l <"$GAME_STDERR"); }
+bad_stderr_since_mark() { tail -n +$((BAD_MARK + 1)) "$GAME_STDERR"; }
+
+bad_expect_report() {
+    local name=$1 heading=$2 file=$3
+    win_dismiss_error_box 30 || win_fail "$name: no \"Error\" box"
+    bad_wait_box_gone || win_fail "$name: the \"Error\" box stayed after its close request"
+    # The line is written before the box shows; give the pipe a moment all the same.
+    local end=$((SECONDS + 5))
+    while ! bad_stderr_since_mark | grep -qF "plumrae: $heading: "; do
+        [ $SECONDS -lt $end ] || win_fail "$name: no \"plumrae: $heading:\" line on stderr"
+        sleep 0.1
+    done
+    bad_stderr_since_mark | grep "plumrae: $heading: " | grep -qF "$file" ||
+        win_fail "$name: the stderr line does not name $file: $(bad_stderr_since_mark)"
+    echo "  $name: $(bad_stderr_since_mark | grep "plumrae: $heading: " | head -n1 | cut -c1-200)"
+}
+
+# Return in the menu. After a native box the library now and then takes the
+# next Return for a held key (its release went missing while the box was up)
+# and drops it; the player presses again, and so does the test, saying so.
+bad_press_play() {
+    win_key Return
+    local end=$((SECONDS + 3))
+    while [ $SECONDS -lt $end ]; do
+        xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1 && return 0
+        bad_is_menu || return 0
+        sleep 0.2
+    done
+    echo "  note: Return was not taken in the menu; pressed again"
+    BAD_LOST_RETURNS=$((BAD_LOST_RETURNS + 1))
+    win_key Return
+}
+
+bad_play_refused() {
+    local name=$1 file=$2
+    bad_stderr_mark
+    bad_press_play
+    bad_expect_report "$name" "Cannot start the game" "$file"
+    bad_wait_menu || win_fail "$name: the title menu did not come back"
+}
+
+bad_play_runs() {
+    local name=$1
+    bad_stderr_mark
+    bad_press_play
+    game_park
+    game_wait_for board 60 || win_fail "$name: Play did not show a board"
+    [ -z "$(bad_stderr_since_mark)" ] || win_fail "$name: unexpected stderr: $(bad_stderr_since_mark)"
+    win_pointer_into 5 5
+    win_key Escape
+    bad_wait_menu || win_fail "$name: Escape did not bring the title menu back"
+}
+
+bad_quit() {
+    win_key Escape
+    win_expect_exit 0
+}
+
+bad_ok() { echo "ok: $1"; }
+
+# From a board: walk to word tiles until a poem is revealed (the third tile of
+# poem 0 on board 0). Returns 1 if no poem shows within secs.
+bad_reveal_poem() {
+    local secs=${1:-90} kind a b c d e f g
+    local end=$((SECONDS + secs))
+    while [ $SECONDS -lt "$end" ]; do
+        win_game_running || return 1
+        game_look
+        read -r kind a b c d e f g <<<"$GAME_SEEN"
+        case $kind in
+        poem) return 0 ;;
+        board)
+            if [ "$e" = "-" ]; then
+                sleep 0.2
+                continue
+            fi
+            win_click "$e" "$f"
+            game_park
+            # A step is 11 ticks of 1/60 s.
+            sleep "$(awk -v n="$g" 'BEGIN { print (n * 11 + 12) / 60 + 0.15 }')"
+            ;;
+        *) sleep 0.2 ;;
+        esac
+    done
+    return 1
+}
+
+# Milliseconds since the epoch.
+bad_now_ms() { echo $(($(date +%s%N) / 1000000)); }

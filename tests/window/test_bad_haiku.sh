@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# A broken "haiku.txt" never takes the game down: either the game mends the
+# file and plays, or it says what is wrong (an "Error" box and the same line on
+# stderr, naming the file) and the title menu comes back. One game process
+# lives through every case in turn, as a modder's would while they edit the
+# file between games: the collection is read afresh at each Play.
+#
+# Also: a title of 10,000 characters gets a clipped card on the poem screen,
+# and 100,000 poems start a game about as fast as the shipped file (the two
+# figures are printed, not judged).
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/game_lib.sh"
+source "$(dirname "$0")/bad_data/bad_lib.sh"
+
+bad_make_dir haiku
+SHIPPED="$WIN_TMP/shipped_haiku.txt"
+cp "$BAD_DATA/haiku.txt" "$SHIPPED"
+POEMS="$BAD_DATA/haiku.txt"
+
+make_empty() { : >"$POEMS"; }
+make_blank_lines() { printf '\n \n\t\n\n\n\n\n\n\n' >"$POEMS"; }
+# One whole poem and three lines of the next.
+make_seven_lines() { head -n 7 "$SHIPPED" >"$POEMS"; }
+make_bad_bytes() {
+    { printf 'Bad\xff\xfe bytes\n\xc3(one\000two\nthree\x80\nfour\xed\xa0\x80\n'; cat "$SHIPPED"; } >"$POEMS"
+}
+make_only_bytes_nul() { head -c 4096 /dev/zero >"$POEMS"; }
+make_ten_mb_line() { head -c $((10 * 1024 * 1024)) /dev/zero | tr '\0' 'x' >"$POEMS"; }
+make_ten_mb_verse() {
+    {
+        printf 'Long verse\n'
+        head -c $((10 * 1024 * 1024)) /dev/zero | tr '\0' 'y'
+        printf '\nsecond\nthird\n'
+        cat "$SHIPPED"
+    } >"$POEMS"
+}
+make_long_title() {
+    python3 -c 'import sys; sys.stdout.write("\u6885" * 10000 + "\none\ntwo\nthree\n")' >"$POEMS"
+    cat "$SHIPPED" >>"$POEMS"
+}
+make_many_poems() {
+    python3 - "$POEMS" <<'EOF'
+import sys
+with open(sys.argv[1], "w", encoding="utf-8") as f:
+    for i in range(100000):
+        f.write(f"Poem {i}\nfirst verse {i}\nsecond verse {i}\nthird verse {i}\n")
+EOF
+}
+make_missing() { rm -f "$POEMS"; }
+make_directory() { rm -f "$POEMS" && mkdir "$POEMS"; }
+restore() { rm -rf "$POEMS" && cp "$SHIPPED" "$POEMS"; }
+
+# case           | maker              | what Play does
+CASES="
+empty            | make_empty         | refused
+blank_lines      | make_blank_lines   | refused
+seven_lines      | make_seven_lines   | runs
+bad_utf8_and_nul | make_bad_bytes     | runs
+only_nul_bytes   | make_only_bytes_nul| refused
+ten_mb_line      | make_ten_mb_line   | refused
+ten_mb_verse     | make_ten_mb_verse  | runs
+long_title       | make_long_title    | runs
+many_poems       | make_many_poems    | runs
+missing          | make_missing       | refused
+a_directory      | make_directory     | refused
+shipped_again    | restore            | runs
+"
+
+win_start_x 640x480x24
+bad_start_to_menu start
+while IFS='|' read -r name maker outcome; do
+    name=$(echo $name) maker=$(echo $maker) outcome=$(echo $outcome)
+    [ -n "$name" ] || continue
+    $maker
+    case $outcome in
+    refused) bad_play_refused "$name" haiku.txt ;;
+    runs) bad_play_runs "$name" ;;
+    esac
+    bad_ok "$name"
+done <<<"$CASES"
+
+# Start-up time: Play to the first board, shipped file against 100,000 poems.
+# The better of two tries, so a Return that was not taken costs nothing.
+play_time_ms() {
+    local t0 try best=""
+    for try in 1 2; do
+        t0=$(bad_now_ms)
+        bad_press_play >/dev/null
+        game_park
+        game_wait_for board 60 || win_fail "$1: Play did not show a board"
+        t0=$(($(bad_now_ms) - t0))
+        [ -z "$best" ] || [ "$t0" -lt "$best" ] && best=$t0
+        win_pointer_into 5 5
+        win_key Escape
+        bad_wait_menu || win_fail "$1: Escape did not bring the title menu back"
+    done
+    echo "$best"
+}
+restore
+shipped_ms=$(play_time_ms shipped)
+make_many_poems
+many_ms=$(play_time_ms many_poems)
+echo "figure: Play to board: shipped collection ${shipped_ms} ms, 100,000 poems ${many_ms} ms"
+
+# The card of a 10,000-character title is clipped to the screen, never missing.
+make_long_title
+bad_press_play
+game_park
+game_wait_for board 60 || win_fail "long_title card: Play did not show a board"
+bad_reveal_poem 90 || win_fail "long_title card: no poem was revealed"
+read -r _ left right _ <<<"$GAME_SEEN"
+[ "$left" != "-" ] || win_fail "long_title card: the poem screen shows no title card"
+[ "$left" -le 2 ] && [ "$right" -ge $((WIN_SCREEN_WIDTH - 3)) ] ||
+    win_fail "long_title card: the card spans $left to $right, not the screen's width"
+bad_ok "long_title card spans the screen ($left to $right)"
+win_pointer_into 5 5
+win_key Escape
+bad_wait_menu || win_fail "long_title card: Escape did not bring the title menu back"
+bad_quit
+echo "ok: every broken haiku.txt played or was reported, then Quit with status 0"
