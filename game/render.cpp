@@ -35,12 +35,28 @@ bool is_scenery(CellCode code) {
     return code >= 1 && code <= 7;
 }
 
+// A virtual coordinate moved to the nearest pixel edge under the transform in
+// use, a scale and a shift. A sprite whose edge falls on a pixel's centre (at
+// 2.25 pixels a unit, every row edge does) gets that pixel sampled exactly at
+// the sub-bitmap's border, and the sheet's next cell shows through as a line
+// across the board. On whole pixel edges no pixel centre lies on a border.
+float snap_to_pixel(float v, float scale, float shift) {
+    return (std::round(v * scale + shift) - shift) / scale;
+}
+
 // Every board sprite is a 16 x 16 cell shown 64 x 64. A sprite that failed to
 // load is skipped rather than handed to the library.
 void draw_cell_sprite(ALLEGRO_BITMAP* sprite, float x, float y) {
     if (!sprite)
         return;
-    al_draw_scaled_bitmap(sprite, 0, 0, SPRITE_SIZE, SPRITE_SIZE, x, y, CELL_SIZE, CELL_SIZE, 0);
+    const ALLEGRO_TRANSFORM* t = al_get_current_transform();
+    const float sx = t->m[0][0], sy = t->m[1][1], tx = t->m[3][0], ty = t->m[3][1];
+    const float left = snap_to_pixel(x, sx, tx);
+    const float top = snap_to_pixel(y, sy, ty);
+    const float right = snap_to_pixel(x + CELL_SIZE, sx, tx);
+    const float bottom = snap_to_pixel(y + CELL_SIZE, sy, ty);
+    al_draw_scaled_bitmap(sprite, 0, 0, SPRITE_SIZE, SPRITE_SIZE, left, top, right - left,
+                          bottom - top, 0);
 }
 
 ALLEGRO_BITMAP* word_sprite(const TileAtlas& atlas, WordShape shape) {

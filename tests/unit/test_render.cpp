@@ -231,6 +231,33 @@ TEST_P(CellTable, CellShowsTheLevelsRowOfTheAtlas) {
 INSTANTIATE_TEST_SUITE_P(Codes, CellTable, ::testing::ValuesIn(CELL_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Frame, NoSeamBetweenCellsAtAFractionalScale) {
+    // At 2.25 pixels a unit the edge between rows 3 and 4 falls on a pixel's
+    // centre (270 * 2.25 = 607.5): sampling there must not reach into the
+    // sheet's next row, which would draw a line across the board.
+    open(1920, 1080);
+    game.board.player.column = -2; // off the board: only floor is drawn
+    draw();
+    for (int r = 0; r < BOARD_ROWS; ++r) {
+        const int edge = int((BOARD_TOP + 64 * (r + 1)) * 2.25f);
+        for (int y : {edge - 1, edge}) {
+            if (y >= int((BOARD_TOP + 64 * BOARD_ROWS) * 2.25f))
+                continue;
+            int seam = 0;
+            for (int x = 40; x < 1860; x += 7)
+                seam += pixel(x, y) != floor_of(0);
+            EXPECT_EQ(seam, 0) << "pixel row " << y;
+        }
+    }
+    for (int c = 0; c + 1 < game.board.columns; ++c) {
+        const int edge = int((game.board_left + 64 * (c + 1)) * 2.25f);
+        int seam = 0;
+        for (int y = 40; y < 860; y += 7)
+            seam += pixel(edge - 1, y) != floor_of(0) || pixel(edge, y) != floor_of(0);
+        EXPECT_EQ(seam, 0) << "pixel column " << edge;
+    }
+}
+
 TEST_F(Frame, WordTileShapeFollowsTheSlotsIndex) {
     // Slots stored out of order: the shape goes by each slot's index, not by
     // where the slot sits in its set.
