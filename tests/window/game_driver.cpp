@@ -16,7 +16,8 @@
 //       a board: the next cell to click (screen pixels) on the way to the
 //       nearest word tile, reachable by the game's greedy walk in CELLS steps;
 //       the last five fields are "-" when the character is not found standing
-//       on a cell (mid-step) or no word tile can be reached
+//       on a cell (mid-step), and CLICK_X is "walled" when scenery shuts every
+//       word tile left away from the character
 //   poem CARD_LEFT CARD_RIGHT CARD_BOTTOM
 //       the poem screen, with the white title card's bounds in pixels
 //   other
@@ -402,13 +403,15 @@ int run(const char* shot_file, const char* data_dir) {
     std::printf("board %d %d", best.level, count_words(best));
     Point player, click;
     int steps;
-    if (find_player(best, &player) && next_click(best, player, &click, &steps)) {
+    if (!find_player(best, &player)) {
+        std::printf(" - - - - -\n");
+    } else if (!next_click(best, player, &click, &steps)) {
+        std::printf(" %d %d walled - -\n", player.c, player.r);
+    } else {
         const float vx = float(screen.geometry.board_left + CELL_SIZE * click.c + CELL_SIZE / 2);
         const float vy = float(BOARD_TOP + CELL_SIZE * click.r + CELL_SIZE / 2);
         std::printf(" %d %d %d %d %d\n", player.c, player.r, int(vx * screen.scale),
                     int(vy * screen.scale), steps);
-    } else {
-        std::printf(" - - - - -\n");
     }
     return 0;
 }

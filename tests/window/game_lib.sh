@@ -3,6 +3,8 @@
 #   game_look                 screenshot and read it; sets GAME_SEEN to the reading
 #                             of plumrae_game_driver ("board ...", "poem ...", "other")
 #   game_lit GEOMETRY         prints how many pixels of the last look's area are not black
+#   game_fail MESSAGE         keeps the last look as window-failures/<test>.png in the
+#                             build directory, then fails the test
 #   game_save FILE.png        the screen of the last look as PNG
 #   game_wait_for KIND [secs] read the screen until its first word is KIND
 #   game_wait_while KIND [secs]  ... until it is no longer KIND
@@ -29,6 +31,14 @@ game_look() {
 game_lit() {
     convert "xwd:$GAME_SHOT" -crop "$1" +repage -alpha off -fill white +opaque black \
         -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+game_fail() {
+    local dir="$PLUMRAE_BUILD_DIR/window-failures"
+    if [ -s "$GAME_SHOT" ] && mkdir -p "$dir"; then
+        game_save "$dir/$(basename "$0" .sh).png" && echo "last screen: $dir/$(basename "$0" .sh).png" >&2
+    fi
+    win_fail "$@"
 }
 
 game_save() { convert "xwd:$GAME_SHOT" "$1"; }

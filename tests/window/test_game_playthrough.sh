@@ -6,84 +6,111 @@
 #
 # The boards are read from the screen, not predicted from the seed: particles
 # born during play draw from the boards' generator, so boards 1 to 3 depend on
-# the exact tick they are made at. With PLUMRAE_SCREENSHOT_DIR set, the first
-# board and the first poem are saved there.
+# the exact tick they are made at. For the same reason a later board may, now
+# and then, wall a word tile in behind scenery (the generator does not prevent
+# it, and nobody could finish that game): the test then leaves with Escape and
+# plays again, at most three games in all. With PLUMRAE_SCREENSHOT_DIR set, the
+# second board (one word in the pile) and the first poem are saved there.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 
 TICK=0.0167 # seconds; a step is 11 ticks
+ATTEMPTS=3
 
 win_start_x 1024x768x24
 win_start_game --fixed-time 1700000000
 win_wait_window || win_fail "no game window"
 win_pointer_into 100 100
 win_wait_colour '#FFFFFF' || win_fail "the title menu never came up"
-game_start_play || win_fail "Play did not show a board"
-
-poems=0
-levels=""
-last_level=-1
-stuck=0
-deadline=$((SECONDS + 220))
 read -r card_bottom_px _ < <(game_px 124 0)
-fresh=yes # game_start_play has just read the screen
-while [ $SECONDS -lt $deadline ]; do
-    [ -n "$fresh" ] || game_look
-    fresh=""
-    read -r kind a b c d e f g <<<"$GAME_SEEN"
-    case $kind in
-    board)
-        level=$a words=$b
-        if [ "$level" != "$last_level" ]; then
-            [ "$level" -eq $((last_level + 1)) ] || win_fail "board $level came after board $last_level"
-            [ "$words" -eq $((3 * (level + 1))) ] ||
-                win_fail "board $level shows $words word tiles, expected $((3 * (level + 1)))"
-            levels="$levels $level"
-            last_level=$level
-            [ "$level" -eq 0 ] && [ -n "${PLUMRAE_SCREENSHOT_DIR:-}" ] &&
-                game_save "$PLUMRAE_SCREENSHOT_DIR/board_4x3.png"
-        fi
-        if [ "$e" = "-" ]; then
-            # Mid-step or hidden under petals: look again.
-            stuck=$((stuck + 1))
-            [ $stuck -lt 40 ] || win_fail "cannot find a way to a word tile: $GAME_SEEN"
-            sleep 0.2
-            continue
-        fi
-        stuck=0
-        win_click "$e" "$f"
-        game_park
-        sleep "$(awk -v n="$g" -v t=$TICK 'BEGIN { print (n * 11 + 12) * t + 0.15 }')"
-        ;;
-    poem)
-        poems=$((poems + 1))
-        [ "$a" != "-" ] || win_fail "poem $poems shows no title card"
-        # Centred to 3 pixels: the card stands at a whole virtual unit, and
-        # its white fill stops inside a dark outline.
-        centre2=$((a + b))
-        [ $((centre2 - WIN_SCREEN_WIDTH)) -le 6 ] && [ $((WIN_SCREEN_WIDTH - centre2)) -le 6 ] ||
-            win_fail "poem $poems: card from $a to $b is not centred"
-        [ $((c - card_bottom_px)) -le 1 ] && [ $((card_bottom_px - c)) -le 4 ] ||
-            win_fail "poem $poems: card bottom at $c, expected about $card_bottom_px"
-        [ $poems -eq 1 ] && [ -n "${PLUMRAE_SCREENSHOT_DIR:-}" ] &&
-            game_save "$PLUMRAE_SCREENSHOT_DIR/poem.png"
-        # The pointer is parked: this click closes the poem and nothing else.
-        win_press
-        sleep 0.05
-        win_release
-        game_wait_while poem 10 || win_fail "poem $poems stayed after a click"
-        fresh=yes
-        ;;
-    other)
-        break
-        ;;
-    esac
-done
-[ $SECONDS -lt $deadline ] || win_fail "the game did not end in time ($poems poems, boards$levels)"
-[ "$levels" = " 0 1 2 3" ] || win_fail "boards seen:$levels"
-[ $poems -eq 10 ] || win_fail "$poems poems shown, expected 10"
 
-win_wait_colour '#FFFFFF' || win_fail "no title menu after the last board"
+# Plays one game to its end. Returns 0 after the last board, 2 if a board
+# could not be finished (the game has been left with Escape).
+play_game() {
+    game_start_play || game_fail "Play did not show a board"
+    poems=0
+    levels=""
+    local last_level=-1 stuck=0 fresh=yes kind a b c d e f g level words centre2
+    while [ $SECONDS -lt $deadline ]; do
+        [ -n "$fresh" ] || game_look
+        fresh=""
+        read -r kind a b c d e f g <<<"$GAME_SEEN"
+        case $kind in
+        board)
+            level=$a words=$b
+            if [ "$level" != "$last_level" ]; then
+                [ "$level" -eq $((last_level + 1)) ] ||
+                    game_fail "board $level came after board $last_level"
+                [ "$words" -eq $((3 * (level + 1))) ] ||
+                    game_fail "board $level shows $words word tiles, expected $((3 * (level + 1)))"
+                levels="$levels $level"
+                last_level=$level
+            fi
+            if [ -n "${PLUMRAE_SCREENSHOT_DIR:-}" ] && [ "$level" -eq 1 ] && [ "$words" -eq 5 ] &&
+                [ ! -f "$PLUMRAE_SCREENSHOT_DIR/board_4x3.png" ]; then
+                game_save "$PLUMRAE_SCREENSHOT_DIR/board_4x3.png"
+            fi
+            if [ "$e" = walled ]; then
+                echo "note: board $level walls a word tile in; playing again" >&2
+                game_save "$WIN_TMP/walled.png"
+                win_key Escape
+                game_wait_for other 15 || game_fail "Escape did not leave the game"
+                win_wait_colour '#FFFFFF' '' 10 || game_fail "no title menu after Escape"
+                return 2
+            fi
+            if [ "$e" = "-" ]; then
+                # Mid-step, or the character hidden under petals: look again.
+                stuck=$((stuck + 1))
+                [ $stuck -lt 40 ] || game_fail "the character is not found: $GAME_SEEN"
+                sleep 0.2
+                continue
+            fi
+            stuck=0
+            win_click "$e" "$f"
+            game_park
+            sleep "$(awk -v n="$g" -v t=$TICK 'BEGIN { print (n * 11 + 12) * t + 0.15 }')"
+            ;;
+        poem)
+            poems=$((poems + 1))
+            [ "$a" != "-" ] || game_fail "poem $poems shows no title card"
+            # Centred to 3 pixels: the card stands at a whole virtual unit,
+            # and its white fill stops inside a dark outline.
+            centre2=$((a + b))
+            [ $((centre2 - WIN_SCREEN_WIDTH)) -le 6 ] && [ $((WIN_SCREEN_WIDTH - centre2)) -le 6 ] ||
+                game_fail "poem $poems: card from $a to $b is not centred"
+            [ $((c - card_bottom_px)) -le 1 ] && [ $((card_bottom_px - c)) -le 4 ] ||
+                game_fail "poem $poems: card bottom at $c, expected about $card_bottom_px"
+            if [ $poems -eq 1 ] && [ -n "${PLUMRAE_SCREENSHOT_DIR:-}" ]; then
+                game_save "$PLUMRAE_SCREENSHOT_DIR/poem.png"
+            fi
+            # The pointer is parked: this click closes the poem and nothing else.
+            win_press
+            sleep 0.05
+            win_release
+            game_wait_while poem 10 || game_fail "poem $poems stayed after a click"
+            fresh=yes
+            ;;
+        other)
+            return 0
+            ;;
+        esac
+    done
+    game_fail "the game did not end in time ($poems poems, boards$levels)"
+}
+
+deadline=$((SECONDS + 540))
+attempt=1
+status=2
+while [ $status -eq 2 ]; do
+    [ $attempt -le $ATTEMPTS ] || game_fail "$ATTEMPTS games in a row had a walled-in word tile"
+    status=0
+    play_game || status=$?
+    attempt=$((attempt + 1))
+done
+[ "$levels" = " 0 1 2 3" ] || game_fail "boards seen:$levels"
+[ $poems -eq 10 ] || game_fail "$poems poems shown, expected 10"
+
+win_wait_colour '#FFFFFF' || game_fail "no title menu after the last board"
 win_key Down Return
 win_expect_exit 0
 echo "ok: four boards, ten poems, back to the menu, quit"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # On a 16:9 screen the board is 13 columns wide, from x = 7 to 839 in virtual
 # units, with nothing drawn beside it; a click still lands on the cell under
-# the pointer, so the character walks to a word tile and picks it up. With
+# the pointer, so the character walks to a word tile and picks it up; and no
+# seam shows between rows at the fractional scale of 2.25 pixels a unit. With
 # PLUMRAE_SCREENSHOT_DIR set, the board is saved there.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
@@ -23,10 +24,21 @@ for edge in "12 outside" "19 inside" "1884 inside" "1891 outside"; do
     read -r x where <<<"$edge"
     lit=$(game_lit "1x$height+$x+$top")
     if [ "$where" = outside ]; then
-        [ "$lit" -eq 0 ] || win_fail "something is drawn at x = $x, beside the board"
+        [ "$lit" -eq 0 ] || game_fail "something is drawn at x = $x, beside the board"
     else
-        [ "$lit" -gt $((height * 9 / 10)) ] || win_fail "the board does not reach x = $x"
+        [ "$lit" -gt $((height * 9 / 10)) ] || game_fail "the board does not reach x = $x"
     fi
+done
+
+# Every edge between two rows falls on a pixel's centre at this scale; the
+# pixel row there must continue the cell above it, not show a line of the
+# sheet's next row across the board.
+for row in 1 2 3 4 5; do
+    read -r _ edge < <(game_px 0 $((14 + 64 * row)))
+    convert "xwd:$GAME_SHOT" -crop "1860x1+20+$((edge - 1))" +repage "$WIN_TMP/above.png"
+    convert "xwd:$GAME_SHOT" -crop "1860x1+20+$edge" +repage "$WIN_TMP/edge.png"
+    differ=$(compare -metric AE "$WIN_TMP/above.png" "$WIN_TMP/edge.png" null: 2>&1)
+    [ "$differ" -lt 700 ] || game_fail "a line across the board at pixel row $edge ($differ pixels differ)"
 done
 
 read -r _ level words _ _ x y steps <<<"$GAME_SEEN"
