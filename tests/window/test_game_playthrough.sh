@@ -47,8 +47,8 @@ play_game() {
                 last_level=$level
             fi
             if [ -n "${PLUMRAE_SCREENSHOT_DIR:-}" ] && [ "$level" -eq 1 ] && [ "$words" -eq 5 ] &&
-                [ ! -f "$PLUMRAE_SCREENSHOT_DIR/board_4x3.png" ]; then
-                game_save "$PLUMRAE_SCREENSHOT_DIR/board_4x3.png"
+                [ ! -f "$PLUMRAE_SCREENSHOT_DIR/board-4x3.png" ]; then
+                game_save "$PLUMRAE_SCREENSHOT_DIR/board-4x3.png"
             fi
             if [ "$e" = walled ]; then
                 echo "note: board $level walls a word tile in; playing again" >&2

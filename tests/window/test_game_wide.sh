@@ -13,7 +13,7 @@ win_wait_window || win_fail "no game window"
 win_pointer_into 100 100
 win_wait_colour '#FFFFFF' || win_fail "the title menu never came up"
 game_start_play || win_fail "Play did not show a board"
-[ -n "${PLUMRAE_SCREENSHOT_DIR:-}" ] && game_save "$PLUMRAE_SCREENSHOT_DIR/board_16x9.png"
+[ -n "${PLUMRAE_SCREENSHOT_DIR:-}" ] && game_save "$PLUMRAE_SCREENSHOT_DIR/board-16x9.png"
 
 # The board's edges at 2.25 pixels a unit: 15.75 and 1887.75. Petals are
 # clipped to the board, so the strips beside it stay black.
