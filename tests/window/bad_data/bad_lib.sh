@@ -39,19 +39,15 @@ bad_make_dir() {
     win_copy_data "$BAD_DATA"
 }
 
-# game_look's screenshot, named so that ImageMagick reads it whatever its format.
-bad_last_look() {
-    case $GAME_SHOT in
-    *.xwd) echo "xwd:$GAME_SHOT" ;;
-    *) echo "$GAME_SHOT" ;;
-    esac
-}
-
+# A look of its own that never fails the test: a dump taken while a box is
+# being destroyed can come out unreadable, which only means "look again".
 bad_is_menu() {
-    game_look
-    [ "$GAME_SEEN" = other ] || return 1
-    [ "$(win_count_colour "$(bad_last_look)" "$BAD_MENU_WHITE")" -gt 0 ] &&
-        [ "$(win_count_colour "$(bad_last_look)" "$BAD_MENU_RED")" -gt 0 ]
+    local shot="$WIN_TMP/bad_look.xwd" seen
+    xwd -root -silent >"$shot" 2>/dev/null || return 1
+    seen=$("$GAME_DRIVER" "$shot" "$GAME_DATA" 2>/dev/null) || return 1
+    [ "$seen" = other ] || return 1
+    [ "$(win_count_colour "xwd:$shot" "$BAD_MENU_WHITE" 2>/dev/null)" -gt 0 ] &&
+        [ "$(win_count_colour "xwd:$shot" "$BAD_MENU_RED" 2>/dev/null)" -gt 0 ]
 }
 
 bad_wait_menu() {
@@ -73,10 +69,19 @@ bad_start_to_menu() {
     bad_wait_menu || win_fail "$1: the title menu never came up"
 }
 
-# Keys sent while the box is still mapped would go to the box, not the game.
-bad_wait_box_gone() {
-    local end=$((SECONDS + 10))
-    while xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1; do
+# lib.sh's win_dismiss_error_box, and then a wait until that very box is
+# gone: keys sent while it is still mapped would go to it, not the game.
+bad_dismiss_error_box() {
+    local secs=${1:-30} id=""
+    local end=$((SECONDS + secs))
+    while [ -z "$id" ]; do
+        [ $SECONDS -lt $end ] || return 1
+        id=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -n1)
+        [ -n "$id" ] || sleep 0.2
+    done
+    win_send_close "$id"
+    end=$((SECONDS + 10))
+    while xdotool search --onlyvisible --name '^Error$' 2>/dev/null | grep -qx "$id"; do
         [ $SECONDS -lt $end ] || return 1
         sleep 0.1
     done
@@ -87,8 +92,7 @@ bad_stderr_since_mark() { tail -n +$((BAD_MARK + 1)) "$GAME_STDERR"; }
 
 bad_expect_report() {
     local name=$1 heading=$2 file=$3
-    win_dismiss_error_box 30 || win_fail "$name: no \"Error\" box"
-    bad_wait_box_gone || win_fail "$name: the \"Error\" box stayed after its close request"
+    bad_dismiss_error_box 30 || win_fail "$name: no \"Error\" box, or it stayed after its close request"
     # The line is written before the box shows; give the pipe a moment all the same.
     local end=$((SECONDS + 5))
     while ! bad_stderr_since_mark | grep -qF "plumrae: $heading: "; do
