@@ -109,6 +109,7 @@ game_park
 game_wait_for board 60 || win_fail "long_title card: Play did not show a board"
 bad_reveal_poem 90 || win_fail "long_title card: no poem was revealed"
 read -r _ left right _ <<<"$GAME_SEEN"
+[ -n "${PLUMRAE_SCREENSHOT_DIR:-}" ] && game_save "$PLUMRAE_SCREENSHOT_DIR/long_title_card.png"
 [ "$left" != "-" ] || win_fail "long_title card: the poem screen shows no title card"
 [ "$left" -le 2 ] && [ "$right" -ge $((WIN_SCREEN_WIDTH - 3)) ] ||
     win_fail "long_title card: the card spans $left to $right, not the screen's width"

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The window's close box at every moment: during the splash and in the title
+# menu it ends the program with status 0; on a board, during a step and on a
+# poem screen it ends the game and the title menu comes back. No box, nothing
+# on stderr from the game.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/game_lib.sh"
+source "$(dirname "$0")/bad_data/bad_lib.sh"
+
+close_now() { win_send_close "$GAME_WINDOW"; }
+
+in_splash() {
+    win_start_game "$BAD_BIN"
+    win_wait_window || win_fail "splash: no game window"
+    close_now
+}
+
+# From the menu: Play, then close when the game is where the case wants it.
+on_board() {
+    bad_play_runs_until board
+    close_now
+}
+
+during_step() {
+    bad_play_runs_until board
+    local kind a b c d e f g x y
+    read -r kind a b c d e f g <<<"$GAME_SEEN"
+    if [ "$e" != "-" ] && [ "$g" -ge 2 ]; then
+        x=$e y=$f
+    else
+        # The far corner of the board: the character starts in the other one.
+        read -r x y < <(game_px 600 350)
+    fi
+    win_click "$x" "$y"
+    sleep 0.1
+    game_look
+    close_now
+    echo "  during_step: closed while the screen read: $GAME_SEEN"
+}
+
+on_poem() {
+    bad_play_runs_until board
+    bad_reveal_poem 90 || win_fail "on_poem: no poem was revealed"
+    [ -n "${PLUMRAE_SCREENSHOT_DIR:-}" ] && game_save "$PLUMRAE_SCREENSHOT_DIR/close_on_poem.png"
+    close_now
+}
+
+in_menu() { close_now; }
+
+bad_play_runs_until() {
+    bad_press_play
+    game_park
+    game_wait_for "$1" 60 || win_fail "no $1 after Play"
+}
+
+# case      | action      | what comes after
+CASES="
+splash      | in_splash   | exit 0
+board       | on_board    | menu
+step        | during_step | menu
+poem        | on_poem     | menu
+menu        | in_menu     | exit 0
+"
+
+bad_make_dir close
+win_start_x 640x480x24
+while IFS='|' read -r name action after; do
+    name=$(echo $name) action=$(echo $action) after=$(echo $after)
+    [ -n "$name" ] || continue
+    $action
+    case $after in
+    menu)
+        win_pointer_into 5 5
+        bad_wait_menu || win_fail "$name: the title menu did not come back after the close request"
+        ;;
+    "exit 0")
+        win_expect_exit 0 30
+        # The next cases start from the menu of a fresh game.
+        if [ "$name" = splash ]; then
+            : >"$GAME_STDERR"
+            win_start_game --fixed-time 1700000000 "$BAD_BIN"
+            win_wait_window || win_fail "no game window"
+            win_pointer_into 5 5
+            bad_wait_menu || win_fail "the title menu never came up"
+        fi
+        ;;
+    esac
+    ! grep -q '^plumrae:' "$GAME_STDERR" || win_fail "$name: the game complained: $(cat "$GAME_STDERR")"
+    bad_ok "$name: $after"
+done <<<"$CASES"
