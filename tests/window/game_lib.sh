@@ -24,8 +24,17 @@ GAME_SHOT="$WIN_TMP/look.xwd"
 [ -x "$GAME_DRIVER" ] || win_fail "no test driver at $GAME_DRIVER"
 
 game_look() {
-    xwd -root -silent >"$GAME_SHOT"
-    GAME_SEEN=$("$GAME_DRIVER" "$GAME_SHOT" "$GAME_DATA") || win_fail "the driver could not read the screen"
+    local try
+    # A dump taken while a window is being mapped or destroyed can come out
+    # cut short; that only means "look again".
+    for try in 1 2 3 4 5; do
+        if xwd -root -silent >"$GAME_SHOT" 2>/dev/null &&
+            GAME_SEEN=$("$GAME_DRIVER" "$GAME_SHOT" "$GAME_DATA" 2>/dev/null); then
+            return 0
+        fi
+        sleep 0.2
+    done
+    win_fail "the driver could not read the screen: $("$GAME_DRIVER" "$GAME_SHOT" "$GAME_DATA" 2>&1)"
 }
 
 game_lit() {
