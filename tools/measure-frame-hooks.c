@@ -1,0 +1,62 @@
+/* A preload library for the start-up measurements: it passes the game's calls
+ * of al_flip_display, al_start_timer and al_stop_timer on to Allegro and
+ * appends one line per call to the file named by PLUMRAE_HOOK_LOG:
+ *
+ *   flip <ns>        after the frame was handed to the window system
+ *   start_timer <ns> a screen starts its 60 Hz timer (title menu or game)
+ *   stop_timer <ns>  a screen stops it as it ends
+ *
+ * <ns> is CLOCK_MONOTONIC in nanoseconds, the clock Python's
+ * time.monotonic_ns() reads, so the script can put the launch on the same
+ * axis. Each line is written with one write() so nothing is held in a buffer
+ * when the game is ended. Without PLUMRAE_HOOK_LOG nothing is written. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+typedef struct ALLEGRO_TIMER ALLEGRO_TIMER;
+
+static void log_event(const char* what) {
+    static int fd = -2;
+    if (fd == -2) {
+        const char* path = getenv("PLUMRAE_HOOK_LOG");
+        fd = path && *path ? open(path, O_WRONLY | O_CREAT | O_APPEND, 0644) : -1;
+    }
+    if (fd < 0)
+        return;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    char line[64];
+    const int n = snprintf(line, sizeof line, "%s %lld\n", what,
+                           (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    if (n > 0)
+        (void)!write(fd, line, (size_t)n);
+}
+
+void al_flip_display(void) {
+    static void (*real)(void);
+    if (!real)
+        real = (void (*)(void))dlsym(RTLD_NEXT, "al_flip_display");
+    real();
+    log_event("flip");
+}
+
+void al_start_timer(ALLEGRO_TIMER* timer) {
+    static void (*real)(ALLEGRO_TIMER*);
+    if (!real)
+        real = (void (*)(ALLEGRO_TIMER*))dlsym(RTLD_NEXT, "al_start_timer");
+    log_event("start_timer");
+    real(timer);
+}
+
+void al_stop_timer(ALLEGRO_TIMER* timer) {
+    static void (*real)(ALLEGRO_TIMER*);
+    if (!real)
+        real = (void (*)(ALLEGRO_TIMER*))dlsym(RTLD_NEXT, "al_stop_timer");
+    log_event("stop_timer");
+    real(timer);
+}

@@ -1,0 +1,128 @@
+# Helpers of the tools/measure-*.sh scripts: source this file, never run it.
+# It builds on the real-window test library (tests/window/lib.sh), whose
+# functions run inside a subshell per measurement so that each one gets an X
+# server of its own and its cleanup.
+#
+#   measure_setup [path/to/plumrae]   checks the binary; sets PLUMRAE_BIN,
+#                                     MEASURE_DIR (scratch, removed at exit),
+#                                     MEASURE_HOOKS (the frame-hook library,
+#                                     compiled here) and MEASURE_FIXED_TIME
+#   measure_start_game [dir]          starts the game (the binary in dir if given)
+#                                     with the frame hooks and a fixed seed;
+#                                     HOOK_LOG names its log; sets GAME_PID
+#   measure_wait_menu [n]             waits for the n-th title menu (default 1)
+#   measure_start_play [n]            Enter on the menu, then waits until the
+#                                     n-th game (default 1) has drawn its first
+#                                     board frame
+#   cpu_ticks PID                     utime + stime of a process in clock ticks
+#   cpu_share PID SECONDS             prints the process's share of one core
+#                                     over the next SECONDS
+#   vm_hwm PID                        prints the peak resident set in KiB
+#   median                            prints the median of the numbers on stdin
+#   make_collection FILE N            writes N generated poems in the game's format
+#
+# Figures are printed, never judged: none of these scripts is a pass/fail test.
+
+set -euo pipefail
+
+MEASURE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+measure_setup() {
+    PLUMRAE_BIN=${1:-${PLUMRAE_BIN:-$MEASURE_ROOT/build/plumrae}}
+    [ -x "$PLUMRAE_BIN" ] || {
+        echo "no game binary at $PLUMRAE_BIN (build it first)" >&2
+        exit 1
+    }
+    # The game runs from a scratch directory, so every path must be absolute.
+    export PLUMRAE_BIN=$(realpath "$PLUMRAE_BIN")
+    export PLUMRAE_BUILD_DIR=${PLUMRAE_BUILD_DIR:-$(dirname "$PLUMRAE_BIN")}
+    MEASURE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/plumrae-measure.XXXXXX")
+    trap 'rm -rf "$MEASURE_DIR"' EXIT
+    MEASURE_HOOKS=$MEASURE_DIR/libframe-hooks.so
+    cc -O2 -shared -fPIC -o "$MEASURE_HOOKS" "$MEASURE_ROOT/tools/measure-frame-hooks.c" -ldl
+    # A fixed seed, so every run plays the same boards; the real clock if the
+    # test helper library has not been built.
+    MEASURE_FIXED_TIME=$PLUMRAE_BUILD_DIR/tests/libplumrae_fixed_time.so
+    [ -f "$MEASURE_FIXED_TIME" ] || MEASURE_FIXED_TIME=""
+    export MEASURE_DIR MEASURE_HOOKS MEASURE_FIXED_TIME
+}
+
+# Like win_start_game, with the frame hooks preloaded and the launch instant
+# written first into the log: Python takes the clock and then replaces itself
+# with the game, so its own start-up is not counted and the pid stays the same.
+measure_start_game() {
+    local bin=${1:+$1/$(basename "$PLUMRAE_BIN")}
+    bin=${bin:-$PLUMRAE_BIN}
+    HOOK_LOG=$WIN_TMP/hooks.log
+    : >"$HOOK_LOG"
+    export PLUMRAE_HOOK_LOG=$HOOK_LOG PLUMRAE_FIXED_SECONDS=1500000000
+    local preload=$MEASURE_HOOKS${MEASURE_FIXED_TIME:+:$MEASURE_FIXED_TIME}
+    (cd "$WIN_TMP" && LD_PRELOAD=$preload exec python3 -c '
+import os, sys, time
+with open(os.environ["PLUMRAE_HOOK_LOG"], "a") as log:
+    log.write("launch %d\n" % time.monotonic_ns())
+os.execv(sys.argv[1], sys.argv[1:])' "$bin") 2>"$GAME_STDERR" >/dev/null &
+    GAME_PID=$!
+    WIN_PIDS+=("$GAME_PID")
+}
+
+# The title menu and the game each start the timer as they begin, so the n-th
+# timer start is the menu's or the game's: menus 1, 3, 5..., games 2, 4, 6...
+# Waits until the n-th timer start has been followed by a frame.
+measure_wait_timer_frame() {
+    local end=$((SECONDS + 60))
+    while [ $SECONDS -lt "$end" ]; do
+        win_game_running || return 1
+        awk -v want="$1" '/^start_timer/ { n++ } n == want && /^flip/ { found = 1 }
+            END { exit !found }' "$HOOK_LOG" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+measure_wait_menu() {
+    measure_wait_timer_frame $((2 * ${1:-1} - 1))
+}
+
+measure_start_play() {
+    xdotool key Return
+    measure_wait_timer_frame $((2 * ${1:-1}))
+}
+
+cpu_ticks() {
+    # Fields 14 and 15 of the stat line, counted after the command name,
+    # which may hold spaces.
+    sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+}
+
+cpu_share() {
+    local pid=$1 seconds=$2 hz c0 c1 t0 t1
+    hz=$(getconf CLK_TCK)
+    c0=$(cpu_ticks "$pid") t0=$(date +%s.%N)
+    sleep "$seconds"
+    c1=$(cpu_ticks "$pid") t1=$(date +%s.%N)
+    awk -v c=$((c1 - c0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" \
+        'BEGIN { printf "%.1f\n", 100 * c / hz / (t1 - t0) }'
+}
+
+vm_hwm() {
+    awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"
+}
+
+median() {
+    sort -g | awk '{ v[NR] = $1 } END {
+        if (NR == 0) exit
+        if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# Records of four lines (title, then three verses), as "haiku.txt" holds them.
+make_collection() {
+    awk -v n="$2" 'BEGIN {
+        for (i = 1; i <= n; i++) {
+            printf "Poem %d\n", i
+            printf "morning %d light\n", i
+            printf "over the quiet water %d\n", i
+            printf "one heron waits\n"
+        }
+    }' >"$1"
+}

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Prints how long the game takes to show its first frames, under Xvfb at
+# 1024x768, as medians of MEASURE_RUNS runs:
+#
+#   launch -> first splash frame   from the instant the process is started (a
+#                                  Python launcher reads the clock, then execs
+#                                  the game in its place) to the return of the
+#                                  game's first al_flip_display
+#   Play -> first board frame      from the title menu stopping its timer (the
+#                                  tick that acted on Enter) to the return of
+#                                  the first al_flip_display after the game
+#                                  started its own timer
+#   Enter -> first board frame     the same, from just before the Enter key is
+#                                  sent; adds up to one menu tick and xdotool
+#   second Play -> board frame     Play -> first board frame for a second game
+#                                  in the same process (Escape, then Enter)
+#
+# The times come from a preloaded library (tools/measure-frame-hooks.c) that
+# logs those Allegro calls on CLOCK_MONOTONIC; no screenshot is involved. Play
+# is measured with the shipped collection and with a generated collection of
+# MEASURE_POEMS poems (the game renders a title card for every poem when a game
+# starts). A figure to read, not a pass/fail test.
+#
+#   tools/measure-startup.sh [path/to/plumrae]   (default: build/plumrae)
+#   MEASURE_RUNS=5   MEASURE_POEMS=10000   MEASURE_SIZE=1024x768
+source "$(dirname "$0")/measure-lib.sh"
+measure_setup "${1:-}"
+
+runs=${MEASURE_RUNS:-5}
+poems=${MEASURE_POEMS:-10000}
+size=${MEASURE_SIZE:-1024x768}
+
+# A copy of the game whose data directory holds the generated collection.
+big=$MEASURE_DIR/big
+mkdir -p "$big/data"
+cp "$PLUMRAE_BIN" "$big/"
+cp -r "$PLUMRAE_BUILD_DIR/data/." "$big/data/"
+make_collection "$big/data/haiku.txt" "$poems"
+
+# The instant just before a key is sent, on the log's clock.
+log_key() {
+    python3 -c 'import time; print("enter %d" % time.monotonic_ns())' >>"$HOOK_LOG"
+}
+
+# Prints "<launch->splash> <play->board> <enter->board> <second play->board>"
+# in milliseconds.
+run_once() {
+    (
+        set +e
+        source "$MEASURE_ROOT/tests/window/lib.sh"
+        win_start_x "${size}x24"
+        measure_start_game "${1:-}"
+        win_wait_window || win_fail "no game window"
+        win_pointer_into 5 5
+        measure_wait_menu || win_fail "the title menu never came up"
+        sleep 0.5
+        log_key
+        measure_start_play 1 || win_fail "no board frame"
+        sleep 0.5
+        win_key Escape
+        measure_wait_menu 2 || win_fail "no title menu after the game"
+        sleep 0.5
+        log_key
+        measure_start_play 2 || win_fail "no board frame in the second game"
+        awk '
+            $1 == "launch" { launch = $2 }
+            $1 == "flip" && !splash { splash = $2 }
+            # After each key: the menu stops its timer, the game starts its
+            # own, and the next frame is the first board frame.
+            $1 == "enter" { enter[++k] = $2; step = 1 }
+            $1 == "stop_timer" && step == 1 { play[k] = $2; step = 2 }
+            $1 == "start_timer" && step == 2 { step = 3 }
+            $1 == "flip" && step == 3 { board[k] = $2; step = 0 }
+            END { printf "%.1f %.1f %.1f %.1f\n", (splash - launch) / 1e6, (board[1] - play[1]) / 1e6,
+                  (board[1] - enter[1]) / 1e6, (board[2] - play[2]) / 1e6 }' "$HOOK_LOG"
+    )
+}
+
+column_median() {
+    awk -v k="$2" '{ print $k }' "$1" | median
+}
+
+column_runs() {
+    echo $(awk -v k="$2" '{ print $k }' "$1")
+}
+
+echo "start-up under Xvfb at $size, milliseconds; medians of $runs runs"
+for collection in shipped generated; do
+    results=$MEASURE_DIR/startup-$collection
+    : >"$results"
+    dir=""
+    [ $collection = generated ] && dir=$big
+    for ((run = 1; run <= runs; run++)); do
+        run_once "$dir" >>"$results"
+    done
+    if [ $collection = shipped ]; then
+        label="shipped collection ($(($(wc -l <"$PLUMRAE_BUILD_DIR/data/haiku.txt") / 4)) poems)"
+        printf "launch -> first splash frame  %8s ms   runs: %s\n" \
+            "$(column_median "$results" 1)" "$(column_runs "$results" 1)"
+    else
+        label="generated collection ($poems poems)"
+    fi
+    echo "$label:"
+    printf "  Play -> first board frame   %8s ms   runs: %s\n" \
+        "$(column_median "$results" 2)" "$(column_runs "$results" 2)"
+    printf "  Enter -> first board frame  %8s ms   runs: %s\n" \
+        "$(column_median "$results" 3)" "$(column_runs "$results" 3)"
+    printf "  second Play -> board frame  %8s ms   runs: %s\n" \
+        "$(column_median "$results" 4)" "$(column_runs "$results" 4)"
+done
