@@ -1,6 +1,7 @@
 #include "game/particles.h"
 #include "game/collection.h"
 #include "game/game_state.h"
+#include "game/loop.h"
 #include "game/movement.h"
 #include "game_fixture.h"
 
@@ -306,6 +307,44 @@ TEST(Particles, AnOrdinaryTickAllocatesNothing) {
     counting_allocations = false;
     EXPECT_EQ(allocation_count, 0);
     EXPECT_LE(game.particles.size(), before - 100);
+    destroy_board(game.board);
+}
+
+// The same through the whole game_tick, on the 16:9 board of 13 columns with
+// its full particle load: the pointer, the exit button, the particles and a
+// character walking to a click. Only the ticks that are due a particle row
+// are left out of the count.
+TEST(Particles, AGameTickWithNoRowDueAllocatesNothing) {
+    GameState game;
+    build_game(game, 4, FIXTURE_SEED, 106.666664f);
+    ASSERT_EQ(game.board.columns, 13);
+    give_sprite_tokens(game);
+    prewarm_particles(game);
+    generate_level(game.rng, game.board, game.poems, 0);
+    const size_t warmed = game.particles.size();
+
+    // A click on the far column of a row with room, so the walk is long.
+    int row = 0;
+    while (row < BOARD_ROWS && game.board.cells[12][size_t(row)] != 0)
+        ++row;
+    ASSERT_LT(row, BOARD_ROWS);
+    game.input.mouse_x = int(cell_centre_x(game, 12));
+    game.input.mouse_y = int(cell_centre_y(row));
+    game.input.buttons[0] = INPUT_HELD | INPUT_PRESSED;
+
+    long counted_ticks = 0;
+    allocation_count = 0;
+    for (int t = 0; t < 120; ++t) {
+        counting_allocations = game.tick_count % STEPS_BETWEEN_ROWS != 0;
+        counted_ticks += counting_allocations ? 1 : 0;
+        ASSERT_TRUE(game_tick(game));
+        counting_allocations = false;
+    }
+    EXPECT_EQ(allocation_count, 0) << "over " << counted_ticks << " ticks";
+    EXPECT_GT(counted_ticks, 100);
+    // 11 ticks a cell: 120 ticks take it ten cells on from column 0.
+    EXPECT_GE(game.board.player.column, 9) << "the character did not walk";
+    EXPECT_GE(game.particles.size(), warmed * 9 / 10) << "the load stayed full";
     destroy_board(game.board);
 }
 
