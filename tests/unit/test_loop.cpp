@@ -5,6 +5,7 @@
 #include "game/loop.h"
 
 #include <allegro5/allegro_image.h>
+#include <allegro5/allegro_primitives.h>
 #include <allegro5/allegro_ttf.h>
 #include <gtest/gtest.h>
 
@@ -419,6 +420,7 @@ struct StartTable : LoopGame, ::testing::WithParamInterface<StartCase> {
 
     void SetUp() override {
         LoopGame::SetUp();
+        al_init_primitives_addon(); // the title cards are drawn with it
         al_init_font_addon();
         al_init_ttf_addon();
         al_init_image_addon();
