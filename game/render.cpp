@@ -35,6 +35,13 @@ bool is_scenery(CellCode code) {
     return code >= 1 && code <= 7;
 }
 
+// Only runs of atlas sprites are held: the library may not draw anything else
+// while a batch is open.
+void hold_sprites(SpriteBatching batching, bool hold) {
+    if (batching == SpriteBatching::Held)
+        al_hold_bitmap_drawing(hold);
+}
+
 // A virtual coordinate moved to the nearest pixel edge under the transform in
 // use, a scale and a shift. A sprite whose edge falls on a pixel's centre (at
 // 2.25 pixels a unit, every row edge does) gets that pixel sampled exactly at
@@ -211,14 +218,18 @@ void draw_collected_pile(const GameState& game) {
     }
 }
 
-void draw_board_screen(const GameState& game) {
+void draw_board_screen(const GameState& game, SpriteBatching batching) {
     clip_to_board(game);
+    hold_sprites(batching, true);
     draw_cells(game);
     draw_player(game);
     draw_particles(game);
+    hold_sprites(batching, false);
     draw_hover_outline(game);
     al_reset_clipping_rectangle();
+    hold_sprites(batching, true);
     draw_collected_pile(game);
+    hold_sprites(batching, false);
 }
 
 void draw_poem_screen(const GameState& game) {
@@ -253,18 +264,18 @@ void draw_exit_button(const GameState& game) {
 
 } // namespace
 
-void draw_game_scene(const GameState& game) {
+void draw_game_scene(const GameState& game, SpriteBatching batching) {
     al_clear_to_color(black());
     al_use_transform(&game.fit.transform);
     if (game.flags & POEM_REVEALED)
         draw_poem_screen(game);
     else
-        draw_board_screen(game);
+        draw_board_screen(game, batching);
     draw_exit_button(game);
     al_use_transform(&game.identity);
 }
 
 void draw_game_frame(const GameState& game) {
-    draw_game_scene(game);
+    draw_game_scene(game, SpriteBatching::Held);
     al_flip_display();
 }

@@ -1,13 +1,20 @@
 // Drawing one frame of the game: the board screen or, while a poem is
 // revealed, the poem screen. A frame reads the game state and changes nothing.
+//
+// Every sprite of the board comes from the one atlas sheet, so runs of them
+// can go to the library as one batch (al_hold_bitmap_drawing). Held batches
+// are released before every primitive, clipping change and text, so a held
+// frame has the same pixels as one drawn sprite by sprite.
 #pragma once
 
 struct GameState;
 
+enum class SpriteBatching { Held, SpriteBySprite };
+
 // Draws the whole frame into the current target under the game's fit and
 // leaves the identity transform in use. Tests call this with a memory bitmap
 // as the target.
-void draw_game_scene(const GameState& game);
+void draw_game_scene(const GameState& game, SpriteBatching batching = SpriteBatching::Held);
 
-// draw_game_scene on the back buffer, then al_flip_display.
+// draw_game_scene on the back buffer, held, then al_flip_display.
 void draw_game_frame(const GameState& game);
