@@ -58,12 +58,57 @@ void place(Rng& rng, Board& board, CellCode code) {
     }
 }
 
+// True when the character can walk to every word tile: a flood over free
+// cells (floor and word tiles) from the character's cell.
+bool every_tile_reachable(const Board& board) {
+    const int columns = board.columns;
+    const int rows = board.rows;
+    std::vector<uint8_t> seen(size_t(columns * rows), 0);
+    std::vector<int> pending;
+    pending.reserve(size_t(columns * rows));
+    const int start = board.player.column * rows + board.player.row;
+    seen[size_t(start)] = 1;
+    pending.push_back(start);
+    while (!pending.empty()) {
+        const int at = pending.back();
+        pending.pop_back();
+        const int column = at / rows;
+        const int row = at % rows;
+        const int next[4][2] = {
+            {column, row - 1}, {column + 1, row}, {column, row + 1}, {column - 1, row}};
+        for (const auto& n : next) {
+            if (n[0] < 0 || n[0] >= columns || n[1] < 0 || n[1] >= rows)
+                continue;
+            const int index = n[0] * rows + n[1];
+            if (seen[size_t(index)] || !is_free_cell(board.cells[size_t(n[0])][size_t(n[1])]))
+                continue;
+            seen[size_t(index)] = 1;
+            pending.push_back(index);
+        }
+    }
+    for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < rows; ++row)
+            if (is_word_tile(board.cells[size_t(column)][size_t(row)]) &&
+                !seen[size_t(column * rows + row)])
+                return false;
+    return true;
+}
+
+// Word tiles set by set and slot by slot, then the scenery codes in order.
+void lay_out(Rng& rng, Board& board) {
+    for (std::vector<CellCode>& column : board.cells)
+        std::fill(column.begin(), column.end(), 0);
+    for (int s = 0; s < board.set_count; ++s)
+        for (int k = 0; k < SLOTS_PER_SET; ++k)
+            place(rng, board, word_tile_code(s, k));
+    for (CellCode code = 1; code <= SCENERY_CODES; ++code)
+        place(rng, board, code);
+}
+
 } // namespace
 
 void generate_level(Rng& rng, Board& board, const std::vector<HaikuEntry>& poems, int level) {
     release_sets(board);
-    for (std::vector<CellCode>& column : board.cells)
-        std::fill(column.begin(), column.end(), 0);
 
     // Word set s stands for poem s, so a set without a poem would have the
     // reveal read past the collection. The loop never asks for one; if it
@@ -72,11 +117,13 @@ void generate_level(Rng& rng, Board& board, const std::vector<HaikuEntry>& poems
     for (int s = 0; s < board.set_count; ++s)
         board.sets.push_back(fresh_set());
 
-    for (int s = 0; s < board.set_count; ++s)
-        for (int k = 0; k < SLOTS_PER_SET; ++k)
-            place(rng, board, word_tile_code(s, k));
-    for (CellCode code = 1; code <= SCENERY_CODES; ++code)
-        place(rng, board, code);
+    // Now and then the scenery walls a word tile in (in a corner, say), and a
+    // board that cannot be finished would end the game for nobody's fault.
+    // Such a layout is drawn again, from the same stream; a board that can be
+    // finished, nearly every one, costs exactly the draws it always did.
+    do {
+        lay_out(rng, board);
+    } while (!every_tile_reachable(board));
 }
 
 void destroy_board(Board& board) {

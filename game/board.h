@@ -71,6 +71,8 @@ Board create_board(int columns);
 
 // Requires level + 1 <= poems.size() and level <= 3. Given fewer poems it
 // makes only as many word sets as there are poems, so no set is without one.
+// A layout in which scenery shuts a word tile off from the character is laid
+// out again with further draws, so every board can be finished.
 void generate_level(Rng& rng, Board& board, const std::vector<HaikuEntry>& poems, int level);
 
 void destroy_board(Board& board);

@@ -254,6 +254,39 @@ void PrintTo(const InvariantCase& c, std::ostream* os) {
 
 class Invariants : public ::testing::TestWithParam<InvariantCase> {};
 
+// Cells the character can walk to from where it stands: floor and word tiles.
+std::vector<std::vector<bool>> walkable_from_player(const std::vector<std::vector<CellCode>>& cells,
+                                                    const Player& player) {
+    const int columns = int(cells.size());
+    std::vector<std::vector<bool>> seen(cells.size(), std::vector<bool>(BOARD_ROWS, false));
+    std::vector<std::pair<int, int>> pending{{player.column, player.row}};
+    seen[size_t(player.column)][size_t(player.row)] = true;
+    while (!pending.empty()) {
+        auto [c, r] = pending.back();
+        pending.pop_back();
+        const std::pair<int, int> next[] = {{c + 1, r}, {c - 1, r}, {c, r + 1}, {c, r - 1}};
+        for (auto [nc, nr] : next) {
+            if (nc < 0 || nc >= columns || nr < 0 || nr >= BOARD_ROWS ||
+                seen[size_t(nc)][size_t(nr)])
+                continue;
+            if (!is_free_cell(cells[size_t(nc)][size_t(nr)]))
+                continue;
+            seen[size_t(nc)][size_t(nr)] = true;
+            pending.push_back({nc, nr});
+        }
+    }
+    return seen;
+}
+
+bool every_tile_walkable(const std::vector<std::vector<CellCode>>& cells, const Player& player) {
+    const auto seen = walkable_from_player(cells, player);
+    for (size_t c = 0; c < cells.size(); ++c)
+        for (size_t r = 0; r < BOARD_ROWS; ++r)
+            if (is_word_tile(cells[c][r]) && !seen[c][r])
+                return false;
+    return true;
+}
+
 void expect_board_holds_level(const Board& board, int level) {
     const Player& player = board.player;
     std::map<CellCode, int> seen;
@@ -276,6 +309,7 @@ void expect_board_holds_level(const Board& board, int level) {
     // earlier board is left over.
     EXPECT_EQ(seen, wanted);
     EXPECT_EQ(board.cells[size_t(player.column)][size_t(player.row)], 0);
+    EXPECT_TRUE(every_tile_walkable(board.cells, player)) << "a word tile is walled in";
 
     ASSERT_EQ(board.set_count, level + 1);
     ASSERT_EQ(board.sets.size(), size_t(level + 1));
@@ -330,6 +364,38 @@ TEST_P(Invariants, ManySeedsAtTheLastLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, Invariants, ::testing::ValuesIn(INVARIANT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The plain placement rule now and then walls a word tile in behind scenery
+// (about one board in a hundred on 9 columns). Such a layout is drawn again
+// from where the stream stands, so the board differs from the plain rule only
+// then, and the new layout follows the old one's draws.
+TEST(Board, WalledInLayoutIsDrawnAgainFromTheStream) {
+    int found = 0;
+    for (uint64_t seed = 1700000000ULL; seed < 1700020000ULL && found < 3; ++seed) {
+        Rng rng;
+        seed_from_value(rng, seed);
+        const Player home{0.0f, Direction::Down, 0, 0, 0, 0, false};
+        const Replay plain = replay_level(rng, 9, 0, 0, LAST_LEVEL);
+        if (every_tile_walkable(plain.cells, home))
+            continue;
+        ++found;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        GameState game;
+        build_game(game, 4, seed);
+        generate_level(game.rng, game.board, game.poems, LAST_LEVEL);
+        expect_board_holds_level(game.board, LAST_LEVEL);
+        EXPECT_NE(game.board.cells, plain.cells);
+        // The next layout starts where the walled one's draws ended.
+        Replay again = replay_level(plain.rng, 9, 0, 0, LAST_LEVEL);
+        while (!every_tile_walkable(again.cells, home))
+            again = replay_level(again.rng, 9, 0, 0, LAST_LEVEL);
+        EXPECT_EQ(game.board.cells, again.cells);
+        EXPECT_EQ(game.rng.s0, again.rng.s0);
+        EXPECT_EQ(game.rng.s1, again.rng.s1);
+        destroy_board(game.board);
+    }
+    EXPECT_EQ(found, 3) << "no walled-in layout among the seeds tried";
+}
 
 TEST(Board, GenerationLeavesThePlayerAlone) {
     GameState game;
