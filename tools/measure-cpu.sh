@@ -5,14 +5,25 @@
 # walking (a click on a far cell every second). The X server's share is shown
 # beside it: with Mesa's software OpenGL it does the copy of every frame to the
 # screen. Each run is one game process that goes through the three states;
-# the figures are the medians of MEASURE_RUNS runs. A figure to read, not a
-# pass/fail test.
+# the figures are the medians of MEASURE_RUNS runs. Frames a second (counted
+# by the frame hooks) and the game's CPU per frame drawn come beside them: on
+# a loaded machine a game that cannot get a whole core draws fewer frames,
+# and its CPU share alone would then look smaller than its cost. A figure to
+# read, not a pass/fail test.
 #
-#   tools/measure-cpu.sh [path/to/plumrae]     (default: build/plumrae)
+# Given several builds of the game (each with its data beside it), the runs
+# alternate between them, so all meet the same load on a shared machine, and
+# each later build's medians are also given as a ratio to the first one's.
+#
+#   tools/measure-cpu.sh [path/to/plumrae ...]  (default: build/plumrae)
 #   MEASURE_SECONDS=10   MEASURE_RUNS=3   MEASURE_SIZES="1024x768 1920x1080"
 #   MEASURE_STATES="menu still walking"        any of the three, in that order
 source "$(dirname "$0")/measure-lib.sh"
 measure_setup "${1:-}"
+builds=("$PLUMRAE_BIN")
+for bin in "${@:2}"; do
+    builds+=("$(realpath "$bin")")
+done
 
 seconds=${MEASURE_SECONDS:-10}
 runs=${MEASURE_RUNS:-3}
@@ -45,7 +56,7 @@ keep_walking() {
     done
 }
 
-# One line: "<state> <game %> <Xvfb %>" per state measured.
+# One line per state measured: "<state> <game %> <Xvfb %> <frames a second>".
 measure_states() {
     local xvfb_pid=$1 state walker
     for state in $states; do
@@ -65,11 +76,13 @@ measure_states() {
             sleep 1
             ;;
         esac
-        local pair
-        pair=$( (cpu_share "$GAME_PID" "$seconds" >"$WIN_TMP/game.cpu") &
+        local xvfb frames0 frames1
+        frames0=$(grep -c '^flip' "$HOOK_LOG")
+        xvfb=$( (cpu_share "$GAME_PID" "$seconds" >"$WIN_TMP/game.cpu") &
             cpu_share "$xvfb_pid" "$seconds"
             wait)
-        echo "$state $(cat "$WIN_TMP/game.cpu") $pair"
+        frames1=$(grep -c '^flip' "$HOOK_LOG")
+        echo "$state $(cat "$WIN_TMP/game.cpu") $xvfb $(((frames1 - frames0) / seconds))"
         [ "$state" = walking ] && kill "$walker" && wait "$walker" 2>/dev/null
     done
     return 0
@@ -81,7 +94,7 @@ run_once() {
         source "$MEASURE_ROOT/tests/window/lib.sh"
         win_start_x "$1x24"
         local xvfb_pid=${WIN_PIDS[0]}
-        measure_start_game
+        measure_start_game "$(dirname "$2")"
         win_wait_window || win_fail "no game window"
         win_pointer_into 5 5
         measure_wait_menu || win_fail "the title menu never came up"
@@ -90,17 +103,32 @@ run_once() {
 }
 
 echo "CPU of the whole process, % of one core, over ${seconds} s; medians of $runs runs"
-printf "%-10s %-8s %8s %8s   %s\n" size state game Xvfb "runs (game)"
+for ((b = 0; b < ${#builds[@]}; b++)); do
+    echo "build $b: ${builds[b]}"
+done
+printf "%-5s %-10s %-8s %7s %7s %5s %9s   %s\n" build size state game Xvfb fps "ms/frame" \
+    "runs (game %)"
 for size in $sizes; do
-    results=$MEASURE_DIR/cpu-$size
-    : >"$results"
     for ((run = 1; run <= runs; run++)); do
-        run_once "$size" >>"$results"
+        for ((b = 0; b < ${#builds[@]}; b++)); do
+            run_once "$size" "${builds[b]}" >>"$MEASURE_DIR/cpu-$size-$b"
+        done
     done
     for state in $states; do
-        game=$(awk -v s="$state" '$1 == s { print $2 }' "$results")
-        xvfb=$(awk -v s="$state" '$1 == s { print $3 }' "$results")
-        printf "%-10s %-8s %7s%% %7s%%   %s\n" "$size" "$state" "$(median <<<"$game")" \
-            "$(median <<<"$xvfb")" "$(echo $game)"
+        for ((b = 0; b < ${#builds[@]}; b++)); do
+            results=$MEASURE_DIR/cpu-$size-$b
+            column() { awk -v s="$state" -v k="$1" '$1 == s { print $k }' "$results"; }
+            game=$(column 2 | median)
+            fps=$(column 4 | median)
+            # CPU per frame from each run's own pair, then the median.
+            per_frame=$(awk -v s="$state" '$1 == s && $4 > 0 { print 10 * $2 / $4 }' "$results" |
+                median)
+            [ "$b" -eq 0 ] && first=$per_frame
+            ratio=""
+            [ "$b" -gt 0 ] && ratio=$(awk -v a="$per_frame" -v f="$first" \
+                'BEGIN { if (f > 0) printf "  (ms/frame %.2f of build 0)", a / f }')
+            printf "%-5s %-10s %-8s %6s%% %6s%% %5s %9.2f   %s%s\n" "$b" "$size" "$state" "$game" \
+                "$(column 3 | median)" "$fps" "${per_frame:-0}" "$(echo $(column 2))" "$ratio"
+        done
     done
 done

@@ -1,0 +1,346 @@
+// In-process costs of a game: one game_tick with a full particle load, and
+// one frame's drawing at 9, 13 and 30 columns, with the atlas's sprites held
+// into batches and sprite by sprite.
+//
+// With DISPLAY set, frames are drawn into a video bitmap of a small OpenGL
+// display, which is what the game pays; each drawn frame ends with glFinish
+// so the driver's own rendering threads are counted too (the figures use the
+// whole process's CPU time). Without DISPLAY, frames go into memory bitmaps.
+//
+//   plumrae_bench [benchmark flags]          the figures
+//   plumrae_bench --compare-frames [DIR]     draws every scene both ways and
+//                                            compares every pixel; with DIR,
+//                                            saves both frames of each scene
+//                                            as PNG. Exit status 1 on any
+//                                            difference.
+#include "bench/scenes.h"
+#include "game/game_state.h"
+#include "game/loop.h"
+#include "game/render.h"
+
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_opengl.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+// Where the game's data lies; the build tree's copy is the one the game runs.
+const char* const DATA_DIR = PLUMRAE_DATA_DIR;
+
+bool on_display = false;
+
+struct Scene {
+    ALLEGRO_BITMAP* target = nullptr;
+    GameState game{};
+    bool ready = false;
+};
+
+// A target of the case's size with its game on it, or ready false (and a
+// message through the benchmark) when an asset does not load.
+void open(Scene& scene, const SceneCase& c, std::string* error) {
+    scene.target = al_create_bitmap(c.width, c.height);
+    if (!scene.target) {
+        *error =
+            "cannot make a " + std::to_string(c.width) + "x" + std::to_string(c.height) + " target";
+        return;
+    }
+    al_set_target_bitmap(scene.target);
+    scene.ready = open_scene(scene.game, DATA_DIR, c.kind, error);
+}
+
+void close(Scene& scene) {
+    release_game(scene.game);
+    if (scene.target)
+        al_destroy_bitmap(scene.target);
+    scene.target = nullptr;
+}
+
+// Waits for the driver to finish the frame, so its work falls inside the
+// measured iteration rather than spilling into the next.
+void finish_frame() {
+    if (on_display)
+        glFinish();
+}
+
+// ---- game_tick ------------------------------------------------------------------
+
+void remove_words(Board& board) {
+    for (auto& column : board.cells)
+        for (CellCode& cell : column)
+            if (is_word_tile(cell))
+                cell = 0;
+}
+
+// A pointer press on the centre of a cell, in display pixels as the input
+// state holds them.
+void press_on_cell(GameState& game, int column, int row) {
+    float x = float(game.board_left + CELL_SIZE * column + CELL_SIZE / 2);
+    float y = float(BOARD_TOP + CELL_SIZE * row + CELL_SIZE / 2);
+    al_transform_coordinates(&game.fit.transform, &x, &y);
+    game.input.mouse_x = int(x);
+    game.input.mouse_y = int(y);
+    game.input.buttons[0] = INPUT_HELD | INPUT_PRESSED;
+}
+
+// The leftmost and rightmost free cells of the first row that has two, for a
+// character walking the board's width back and forth.
+bool far_free_cells(const Board& board, int* row, int* left, int* right) {
+    for (int r = 0; r < board.rows; ++r) {
+        *left = -1;
+        for (int c = 0; c < board.columns; ++c) {
+            if (board.cells[size_t(c)][size_t(r)] != 0)
+                continue;
+            if (*left < 0)
+                *left = c;
+            *right = c;
+        }
+        if (*left >= 0 && *right - *left >= 4) {
+            *row = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+void BM_GameTick(benchmark::State& state) {
+    const bool walking = state.range(0) != 0;
+    // Only the fit matters here: 1920 x 1080 gives the 16:9 board of 13 columns.
+    const int flags = al_get_new_bitmap_flags();
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    Scene scene;
+    std::string error;
+    open(scene, {"tick_13", 1920, 1080, SceneKind::Board}, &error);
+    al_set_new_bitmap_flags(flags);
+    if (!scene.ready) {
+        state.SkipWithError(error.c_str());
+        close(scene);
+        return;
+    }
+    GameState& game = scene.game;
+    game.board.player.step_progress = 0.0f;
+    remove_words(game.board); // no poem is revealed, no board made mid-run
+    int row = 0, left = 0, right = 0;
+    if (walking && !far_free_cells(game.board, &row, &left, &right)) {
+        state.SkipWithError("no row with two far free cells");
+        close(scene);
+        return;
+    }
+    bool to_right = true;
+    size_t particles = 0;
+    for (auto _ : state) {
+        if (walking && !game.board.player.stepping) {
+            press_on_cell(game, to_right ? right : left, row);
+            to_right = !to_right;
+        }
+        benchmark::DoNotOptimize(game_tick(game));
+        particles += game.particles.size();
+    }
+    state.counters["particles"] = double(particles) / double(state.iterations());
+    state.counters["columns"] = game.board.columns;
+    close(scene);
+}
+BENCHMARK(BM_GameTick)->ArgName("walking")->Arg(0)->Arg(1);
+
+// ---- one frame ------------------------------------------------------------------
+
+const SceneCase FRAME_CASES[] = {SCENE_CASES[0], SCENE_CASES[1], SCENE_CASES[2]};
+
+void BM_DrawFrame(benchmark::State& state) {
+    const SceneCase& c = FRAME_CASES[state.range(0)];
+    const SpriteBatching batching =
+        state.range(1) ? SpriteBatching::Held : SpriteBatching::SpriteBySprite;
+    Scene scene;
+    std::string error;
+    open(scene, c, &error);
+    if (!scene.ready) {
+        state.SkipWithError(error.c_str());
+        close(scene);
+        return;
+    }
+    al_set_target_bitmap(scene.target);
+    // One frame outside the clock, so the driver has every texture ready.
+    draw_game_scene(scene.game, batching);
+    finish_frame();
+    for (auto _ : state) {
+        draw_game_scene(scene.game, batching);
+        finish_frame();
+    }
+    state.SetLabel(std::string(on_display ? "opengl " : "memory ") + c.name);
+    state.counters["columns"] = scene.game.board.columns;
+    close(scene);
+}
+
+void frame_arguments(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"columns_case", "held"});
+    for (int i = 0; i < 3; ++i)
+        for (int held = 0; held < 2; ++held)
+            b->Args({i, held});
+}
+BENCHMARK(BM_DrawFrame)->Apply(frame_arguments)->MeasureProcessCPUTime()->UseRealTime();
+
+double thread_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The drawing thread's CPU time for making one frame's drawing calls alone:
+// the driver finishes the frame outside the measure.
+void BM_IssueFrame(benchmark::State& state) {
+    const SceneCase& c = FRAME_CASES[state.range(0)];
+    const SpriteBatching batching =
+        state.range(1) ? SpriteBatching::Held : SpriteBatching::SpriteBySprite;
+    Scene scene;
+    std::string error;
+    open(scene, c, &error);
+    if (!scene.ready) {
+        state.SkipWithError(error.c_str());
+        close(scene);
+        return;
+    }
+    al_set_target_bitmap(scene.target);
+    draw_game_scene(scene.game, batching);
+    finish_frame();
+    for (auto _ : state) {
+        const double start = thread_seconds();
+        draw_game_scene(scene.game, batching);
+        state.SetIterationTime(thread_seconds() - start);
+        finish_frame();
+    }
+    state.SetLabel(std::string(on_display ? "opengl " : "memory ") + c.name);
+    close(scene);
+}
+BENCHMARK(BM_IssueFrame)->Apply(frame_arguments)->UseManualTime();
+
+// ---- held against sprite by sprite ------------------------------------------------
+
+// Differing pixels between two targets of the same size, and the largest
+// difference of one channel among them.
+struct Difference {
+    long pixels = 0;
+    int largest = 0;
+};
+
+Difference compare(ALLEGRO_BITMAP* a, ALLEGRO_BITMAP* b) {
+    Difference d;
+    const int w = al_get_bitmap_width(a);
+    const int h = al_get_bitmap_height(a);
+    ALLEGRO_LOCKED_REGION* la =
+        al_lock_bitmap(a, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
+    ALLEGRO_LOCKED_REGION* lb =
+        al_lock_bitmap(b, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
+    for (int y = 0; y < h; ++y) {
+        const auto* ra = static_cast<const unsigned char*>(la->data) + y * la->pitch;
+        const auto* rb = static_cast<const unsigned char*>(lb->data) + y * lb->pitch;
+        if (std::memcmp(ra, rb, size_t(w) * 4) == 0)
+            continue;
+        for (int i = 0; i < w * 4; i += 4) {
+            int largest = 0;
+            for (int k = 0; k < 4; ++k)
+                largest = std::max(largest, std::abs(int(ra[i + k]) - int(rb[i + k])));
+            if (largest > 0) {
+                d.pixels += 1;
+                d.largest = std::max(d.largest, largest);
+            }
+        }
+    }
+    al_unlock_bitmap(a);
+    al_unlock_bitmap(b);
+    return d;
+}
+
+void save_pair(const char* dir, const SceneCase& c, ALLEGRO_BITMAP* held, ALLEGRO_BITMAP* unheld) {
+    const std::string base = std::string(dir) + "/" + c.name;
+    al_save_bitmap((base + "-held.png").c_str(), held);
+    al_save_bitmap((base + "-sprite-by-sprite.png").c_str(), unheld);
+}
+
+// True when one scene's two frames agree in every pixel.
+bool compare_scene(const SceneCase& c, const char* save_dir) {
+    Scene scene;
+    std::string error;
+    open(scene, c, &error);
+    ALLEGRO_BITMAP* unheld = al_create_bitmap(c.width, c.height);
+    if (!scene.ready || !unheld) {
+        std::printf("%-20s cannot draw: %s\n", c.name, error.c_str());
+        if (unheld)
+            al_destroy_bitmap(unheld);
+        close(scene);
+        return false;
+    }
+    al_set_target_bitmap(scene.target);
+    draw_game_scene(scene.game, SpriteBatching::Held);
+    al_set_target_bitmap(unheld);
+    draw_game_scene(scene.game, SpriteBatching::SpriteBySprite);
+    finish_frame();
+    const Difference d = compare(scene.target, unheld);
+    std::printf("%-20s %5d x %-5d %2d columns  %s", c.name, c.width, c.height,
+                scene.game.board.columns, d.pixels == 0 ? "identical" : "DIFFERENT");
+    if (d.pixels)
+        std::printf(" (%ld pixels, largest channel difference %d)", d.pixels, d.largest);
+    std::printf("\n");
+    if (save_dir)
+        save_pair(save_dir, c, scene.target, unheld);
+    al_destroy_bitmap(unheld);
+    close(scene);
+    return d.pixels == 0;
+}
+
+int compare_frames(const char* save_dir) {
+    std::printf("frames drawn held and sprite by sprite into %s bitmaps\n",
+                on_display ? "OpenGL video" : "memory");
+    if (on_display)
+        std::printf("renderer: %s, OpenGL %s\n", glGetString(GL_RENDERER), glGetString(GL_VERSION));
+    bool all_same = true;
+    for (const SceneCase& c : SCENE_CASES)
+        all_same = compare_scene(c, save_dir) && all_same;
+    return all_same ? 0 : 1;
+}
+
+// A small window is enough: frames go to video bitmaps of their own size.
+bool start_allegro() {
+    if (!al_init() || !al_init_image_addon() || !al_init_font_addon() || !al_init_ttf_addon() ||
+        !al_init_primitives_addon())
+        return false;
+    if (std::getenv("DISPLAY")) {
+        al_set_new_display_flags(ALLEGRO_OPENGL | ALLEGRO_WINDOWED);
+        on_display = al_create_display(64, 64) != nullptr;
+        if (!on_display)
+            std::fprintf(stderr, "no display; drawing into memory bitmaps\n");
+    }
+    if (!on_display)
+        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    // The game's blender: non-premultiplied alpha.
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!start_allegro()) {
+        std::fprintf(stderr, "Allegro does not start\n");
+        return 1;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--compare-frames") == 0)
+        return compare_frames(argc >= 3 ? argv[2] : nullptr);
+    if (on_display)
+        benchmark::AddCustomContext("renderer",
+                                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,148 @@
+// Game states to draw: the shipped font, poems and atlas on a target of a
+// chosen size, a board laid out as board 0 of a fixed seed, particles that
+// have fallen for a while, and a handful of variations a player sees (a hover
+// outline, the exit highlight, a pile of collected words, the poem screen).
+// The frame benchmarks and the held-versus-sprite-by-sprite comparison share
+// them, so both look at the same frames.
+//
+// open_scene loads through PhysicsFS from data_dir onto whatever kind of
+// bitmap the new-bitmap flags ask for (memory bitmaps need no display); on
+// false, error says which asset failed and the game holds only what loaded.
+// Either way release_game frees it. open_scene leaves the standard file
+// interface in use and data_dir unmounted, and the caller's target current.
+#pragma once
+
+#include "game/game_state.h"
+#include "game/loop.h"
+
+#include <allegro5/allegro_physfs.h>
+#include <physfs.h>
+#include <string>
+
+// The seed of every scene: board 0 of this seed has scenery and words spread
+// across all its columns.
+constexpr uint64_t SCENE_SEED = 1500000000ULL;
+// Ticks run after the pre-warm, so the particles have turned and drifted.
+constexpr int SCENE_SETTLE_TICKS = 200;
+
+enum class SceneKind { Board, HoverScenery, HoverEmpty, ExitHighlight, Pile, Poem };
+
+struct SceneCase {
+    const char* name;
+    int width;
+    int height;
+    SceneKind kind;
+};
+
+// Target sizes: 4:3 gives 9 columns, 16:9 gives 13, and a very wide screen 30.
+//                                  name               width  height kind
+const SceneCase SCENE_CASES[] = {
+    {"board_9_columns", 1024, 768, SceneKind::Board},
+    {"board_13_columns", 1920, 1080, SceneKind::Board},
+    {"board_30_columns", 4400, 1080, SceneKind::Board},
+    {"hover_scenery_13", 1920, 1080, SceneKind::HoverScenery},
+    {"hover_empty_9", 1024, 768, SceneKind::HoverEmpty},
+    {"exit_highlight_13", 1920, 1080, SceneKind::ExitHighlight},
+    {"pile_9", 1024, 768, SceneKind::Pile},
+    {"poem_screen_13", 1920, 1080, SceneKind::Poem},
+};
+
+inline bool mount_scene_data(const char* data_dir, std::string* error) {
+    if (!PHYSFS_isInit() && !PHYSFS_init(nullptr)) {
+        *error = "PhysicsFS does not start";
+        return false;
+    }
+    // In front of whatever else is mounted, so these are the files found.
+    if (!PHYSFS_mount(data_dir, nullptr, 0)) {
+        *error = std::string("cannot mount ") + data_dir;
+        return false;
+    }
+    al_set_physfs_file_interface();
+    return true;
+}
+
+inline void unmount_scene_data(const char* data_dir) {
+    al_set_standard_file_interface();
+    PHYSFS_unmount(data_dir);
+}
+
+// The first cell, row by row, whose code satisfies want; false if none does.
+template <typename Want> bool find_cell(const Board& board, Want want, int* column, int* row) {
+    for (int r = 0; r < board.rows; ++r) {
+        for (int c = 0; c < board.columns; ++c) {
+            if (want(board.cells[size_t(c)][size_t(r)])) {
+                *column = c;
+                *row = r;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+inline bool is_scenery_code(CellCode code) {
+    return code >= 1 && code <= 7;
+}
+inline bool is_empty_code(CellCode code) {
+    return code == 0;
+}
+
+// Board 1 (two poems) with two words of the first poem and one of the second
+// picked up, so the pile shows two sets, the second over the first.
+inline void collect_some_words(GameState& game) {
+    game.level = 1;
+    generate_level(game.rng, game.board, game.poems, game.level);
+    if (game.board.sets.size() < 2)
+        return;
+    game.board.sets[0].slots[0].collected = true;
+    game.board.sets[0].slots[2].collected = true;
+    game.board.sets[1].slots[1].collected = true;
+}
+
+inline void apply_scene_kind(GameState& game, SceneKind kind) {
+    switch (kind) {
+    case SceneKind::Board:
+        break;
+    case SceneKind::HoverScenery:
+        find_cell(game.board, is_scenery_code, &game.hover_column, &game.hover_row);
+        break;
+    case SceneKind::HoverEmpty:
+        find_cell(game.board, is_empty_code, &game.hover_column, &game.hover_row);
+        break;
+    case SceneKind::ExitHighlight:
+        game.button_hover = true;
+        break;
+    case SceneKind::Pile:
+        collect_some_words(game);
+        break;
+    case SceneKind::Poem:
+        game.flags |= POEM_REVEALED;
+        game.revealed_set = 0;
+        game.button_hover = true;
+        break;
+    }
+}
+
+// A game on the current target, as run_game sets one up, then settled.
+inline bool open_scene(GameState& game, const char* data_dir, SceneKind kind, std::string* error) {
+    ALLEGRO_BITMAP* target = al_get_target_bitmap();
+    init_game_state(game, SCENE_SEED);
+    if (!mount_scene_data(data_dir, error))
+        return false;
+    const bool loaded = load_game_assets(game, error);
+    unmount_scene_data(data_dir);
+    al_set_target_bitmap(target);
+    if (!loaded)
+        return false;
+    game.inverse_fit = game.fit.transform;
+    al_invert_transform(&game.inverse_fit);
+    prewarm_particles(game);
+    generate_level(game.rng, game.board, game.poems, 0);
+    for (int t = 0; t < SCENE_SETTLE_TICKS; ++t)
+        step_particles(game);
+    // Caught between two cells, so its sprite lands on fractional pixels.
+    game.board.player.direction = Direction::Right;
+    game.board.player.step_progress = 0.4f;
+    apply_scene_kind(game, kind);
+    return true;
+}
