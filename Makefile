@@ -2,13 +2,18 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps configure clean format package
+.PHONY: run test test-sanitize build deps configure clean format package
 
 run: build
 	./$(BUILD)/plumrae
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-sanitize
+
+# The unit and real-window tests again, built with ASan and UBSan in $(BUILD)/asan.
+test-sanitize: deps
+	BUILD_DIR=$(BUILD) JOBS=$(JOBS) tools/sanitize-tests.sh
 
 package: build
 	cmake --build $(BUILD) --target package

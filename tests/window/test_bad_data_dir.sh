@@ -27,8 +27,11 @@ make_data_unreadable() { chmod 000 "$BAD_DATA"; }
 nobody_wrapper() {
     chmod 711 "$WIN_TMP"
     chmod 755 "$BAD_DIR"
+    # The leak checker of a sanitized build cannot stop the threads of a
+    # process that changed its user; the runs as root check for leaks.
     cat >"$BAD_DIR/as_nobody" <<EOF
 #!/bin/sh
+export HOME="$BAD_DIR" ASAN_OPTIONS="\${ASAN_OPTIONS:-}:detect_leaks=0"
 exec setpriv --reuid=65534 --regid=65534 --clear-groups "$BAD_BIN"
 EOF
     chmod 755 "$BAD_DIR/as_nobody"
