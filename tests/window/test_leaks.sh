@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Twenty games in one run (Play, a few moves, Escape), then Quit: nothing the
+# game allocates outlives it.
+#
+# - Built with AddressSanitizer: the leak report at exit, filtered by the
+#   suppressions of the system's own libraries (LSAN_OPTIONS, set by
+#   tools/sanitize-tests.sh), must hold no leak whose stack reaches the game's
+#   own sources.
+# - Any build: resident memory read in the title menu after each game. From
+#   game 2 to game 20 it is printed; over the second half it must stay within
+#   RSS_SLACK_KB. Not read under the sanitizer, whose allocator holds freed
+#   memory back on purpose.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/game_lib.sh"
+source "$(dirname "$0")/bad_data/bad_lib.sh"
+
+GAMES=${PLUMRAE_LEAK_GAMES:-20}
+# Readings of the same screen swing by two or three megabytes from one game to
+# the next (where the allocator's free holes happen to fall), so the bound on
+# the second half is set above that swing: a leak of 400 kB a game still
+# breaks it.
+RSS_SLACK_KB=4096
+SOURCES=${PLUMRAE_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+
+sanitized=0
+ldd "$PLUMRAE_BIN" 2>/dev/null | grep -q libasan && sanitized=1
+
+# The least of five readings over two seconds in the menu: the GL driver frees
+# a game's textures lazily, a frame or so after they are deleted.
+rss_kb() {
+    local i low="" now
+    for i in 1 2 3 4 5; do
+        now=$(awk '/^VmRSS:/ { print $2 }' "/proc/$GAME_PID/status")
+        [ -z "$low" ] || [ "$now" -lt "$low" ] && low=$now
+        sleep 0.4
+    done
+    echo "$low"
+}
+
+# A few moves: towards the nearest word tile, then wherever the driver says next.
+a_few_moves() {
+    local move kind a b c d e f g
+    for move in 1 2 3; do
+        game_look
+        read -r kind a b c d e f g <<<"$GAME_SEEN"
+        [ "$kind" = board ] || break
+        if [ "$e" != "-" ]; then
+            win_click "$e" "$f"
+        else
+            win_click $((RANDOM % WIN_SCREEN_WIDTH)) $((RANDOM % (WIN_SCREEN_HEIGHT * 3 / 4)))
+        fi
+        game_park
+        sleep 0.4
+    done
+}
+
+bad_make_dir leaks
+win_start_x 640x480x24
+# Every game the same board (one seed), so each draws what the one before drew
+# and the GL driver's caches of compiled drawing states are full by game 2.
+# A fixed mmap threshold: glibc otherwise raises it after the font's buffer is
+# freed, and later games' big buffers then come from a heap that never shrinks;
+# that is the allocator's policy, not memory the game keeps.
+export MALLOC_MMAP_THRESHOLD_=131072
+win_start_game --fixed-time 1700000000 "$BAD_BIN"
+win_wait_window || win_fail "no game window"
+win_pointer_into 5 5
+bad_wait_menu || win_fail "the title menu never came up"
+rss_series=""
+for game in $(seq 1 $GAMES); do
+    bad_press_play >/dev/null
+    game_park
+    game_wait_for board 60 || win_fail "game $game did not show a board"
+    a_few_moves
+    win_pointer_into 5 5
+    win_key Escape
+    bad_wait_menu 30 || win_fail "game $game: no title menu after Escape"
+    # The sanitizer's allocator keeps freed memory back: nothing to read there.
+    [ $sanitized -eq 1 ] && continue
+    rss=$(rss_kb)
+    rss_series="$rss_series $rss"
+    [ "$game" -eq 2 ] && rss_second=$rss
+    [ "$game" -eq $GAMES ] && rss_last=$rss
+done
+mean_of() { tr ' ' '\n' | sed -n "$1,$2p" | awk '{ t += $1 } END { print int(t / NR) }'; }
+if [ $sanitized -eq 0 ]; then
+    echo "resident memory in the menu after each game (kB):$rss_series"
+    echo "figure: leak check: $GAMES games; resident memory after game $GAMES minus after game 2:" \
+        "$((rss_last - rss_second)) kB"
+    # The first games grow the GL driver's caches by several megabytes, which
+    # level off by game 8 or so: judge the second half, the mean of its last
+    # five games against that of the five before.
+    early=$(echo $rss_series | mean_of $((GAMES - 9)) $((GAMES - 5)))
+    late=$(echo $rss_series | mean_of $((GAMES - 4)) $GAMES)
+    growth=$((late - early))
+    echo "figure: leak check: mean of games $((GAMES - 4))-$GAMES minus mean of games" \
+        "$((GAMES - 9))-$((GAMES - 5)): $growth kB"
+fi
+
+win_key Down Return
+status=0
+win_wait_exit 60 || status=$?
+[ "$status" -ne 124 ] || win_fail "the game did not end after Quit"
+
+if [ $sanitized -eq 1 ]; then
+    # Leak blocks that name a file of the game's own code in a frame.
+    own=$(awk -v src="$SOURCES/" '
+        /^(Direct|Indirect) leak of/ { if (block != "" && mine) print block; block = $0; mine = 0; next }
+        /^ *#[0-9]+ / && block != "" {
+            block = block "\n" $0
+            if (index($0, src "app/") || index($0, src "game/") || index($0, src "screens/") ||
+                index($0, src "util/")) mine = 1
+            next
+        }
+        /^$/ { if (block != "" && mine) print block; block = ""; mine = 0 }
+        END { if (block != "" && mine) print block }' "$GAME_STDERR")
+    [ -z "$own" ] || win_fail "leaks that reach the game's code:
+$own"
+    if grep -q 'LeakSanitizer' "$GAME_STDERR"; then
+        echo "note: the leak report holds leaks of the system's libraries alone:"
+        grep -E '^(Direct|Indirect) leak of|^SUMMARY' "$GAME_STDERR"
+    fi
+    # 23 is the sanitizer's status for leaks: allowed only for those above.
+    [ "$status" -eq 0 ] || [ "$status" -eq 23 ] || win_fail "exit status $status after Quit"
+    echo "ok: no leak reaches the game's code after $GAMES games"
+else
+    [ "$status" -eq 0 ] || win_fail "exit status $status after Quit"
+    [ "$growth" -le $RSS_SLACK_KB ] ||
+        win_fail "resident memory grew by $growth kB over the last half of the games (at most $RSS_SLACK_KB)"
+    echo "ok: resident memory over the last half of the games within $RSS_SLACK_KB kB"
+fi
