@@ -107,6 +107,27 @@ bool png_file_is_whole(ALLEGRO_FILE* file, int64_t size) {
     return al_fseek(file, 0, ALLEGRO_SEEK_SET) && whole;
 }
 
+// Far more than the sprites need. A larger sheet would be decoded whole only
+// for its corner to be used: 16384 x 16384 is a gigabyte and many seconds of a
+// blank screen, and the GL driver keeps much of it after the game. So its
+// header alone turns it away.
+constexpr int ATLAS_MAX_SIZE = 4096;
+
+// "W x H" when the PNG's header (IHDR, first after the signature) gives a size
+// over ATLAS_MAX_SIZE either way; empty otherwise, or if it cannot be read.
+std::string oversized_png(ALLEGRO_FILE* file) {
+    unsigned char head[24];
+    bool read =
+        al_fseek(file, 0, ALLEGRO_SEEK_SET) && al_fread(file, head, sizeof head) == sizeof head;
+    if (!al_fseek(file, 0, ALLEGRO_SEEK_SET) || !read || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return std::string();
+    uint32_t w = big_endian(head + 16);
+    uint32_t h = big_endian(head + 20);
+    if (w <= uint32_t(ATLAS_MAX_SIZE) && h <= uint32_t(ATLAS_MAX_SIZE))
+        return std::string();
+    return std::to_string(w) + " x " + std::to_string(h);
+}
+
 // Reads and decodes the sheet, telling a missing file from one that is not a
 // picture the image add-on can read.
 ALLEGRO_BITMAP* read_sheet(std::string* error) {
@@ -116,6 +137,7 @@ ALLEGRO_BITMAP* read_sheet(std::string* error) {
         return nullptr;
     }
     ALLEGRO_BITMAP* sheet = nullptr;
+    std::string oversize;
     int64_t size = al_fsize(file);
     const char* ident = size == 0 ? nullptr : al_identify_bitmap_f(file);
     if (size == 0)
@@ -124,6 +146,9 @@ ALLEGRO_BITMAP* read_sheet(std::string* error) {
         set_error(error, "not an image the game can read");
     else if (std::string(ident) == ".png" && !png_file_is_whole(file, size))
         set_error(error, "the image cannot be decoded (damaged or cut short)");
+    else if (std::string(ident) == ".png" && !(oversize = oversized_png(file)).empty())
+        set_error(error, "the image is " + oversize + " pixels, larger than the " +
+                             size_text(ATLAS_MAX_SIZE, ATLAS_MAX_SIZE) + " the game reads");
     else if (!(sheet = al_load_bitmap_f(file, ident)))
         set_error(error, "the image cannot be decoded (damaged or cut short)");
     al_fclose(file);
