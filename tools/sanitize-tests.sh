@@ -8,10 +8,13 @@
 #
 # The unit tests run as one process (one sanitized start-up instead of one a
 # test case). Left out: the package test (it packs the normal build), the fuzz
-# test (it builds its own instrumented fuzzer), and tests whose every step a
-# sanitized test here repeats: the twenty-game replay (the leak check plays
-# twenty games, with moves, and reads the leak report), the close during the
-# splash and the missing font (rows of the close-box and font tables).
+# test (it builds its own instrumented fuzzer), and tests whose code paths a
+# sanitized test here already takes, to keep the run near five minutes on two
+# cores: the twenty-game replay (the leak check plays twenty games, with
+# moves), the close during the splash and the missing font (rows of the
+# close-box and font tables), the archive test (rows of the data-directory
+# table), the wide-screen game (the same game on a wider board) and the menu
+# drag (the menu's clicks and keys are in the other menu tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -19,7 +22,7 @@ build=${BUILD_DIR:-build}
 dir=${PLUMRAE_ASAN_DIR:-$build/asan}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 # GoogleTest's cases are the names with a dot in them ("Suite.Case").
-exclude=${PLUMRAE_SANITIZE_EXCLUDE:-'\.|^window_(package|fuzz_poems|game_replay|close_during_splash|missing_font)$'}
+exclude=${PLUMRAE_SANITIZE_EXCLUDE:-'\.|^window_(package|fuzz_poems|game_replay|close_during_splash|missing_font|extradata|game_wide|menu_drag)$'}
 
 # -O1 keeps the sanitized tests quick enough; Debug keeps the assertions.
 [ -f "$dir/CMakeCache.txt" ] || cmake -S "$source_dir" -B "$dir" -DCMAKE_BUILD_TYPE=Debug \

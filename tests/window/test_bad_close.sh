@@ -74,7 +74,9 @@ while IFS='|' read -r name action after; do
         bad_wait_menu || win_fail "$name: the title menu did not come back after the close request"
         ;;
     "exit 0")
-        win_expect_exit 0 30
+        # Bounded well above the splash's few seconds: a sanitized build on a
+        # busy machine draws it slowly.
+        win_expect_exit 0 90
         # The next cases start from the menu of a fresh game.
         if [ "$name" = splash ]; then
             : >"$GAME_STDERR"
