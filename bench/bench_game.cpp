@@ -261,8 +261,9 @@ Difference compare(ALLEGRO_BITMAP* a, ALLEGRO_BITMAP* b) {
 
 void save_pair(const char* dir, const SceneCase& c, ALLEGRO_BITMAP* held, ALLEGRO_BITMAP* unheld) {
     const std::string base = std::string(dir) + "/" + c.name;
-    al_save_bitmap((base + "-held.png").c_str(), held);
-    al_save_bitmap((base + "-sprite-by-sprite.png").c_str(), unheld);
+    if (!al_save_bitmap((base + "-held.png").c_str(), held) ||
+        !al_save_bitmap((base + "-sprite-by-sprite.png").c_str(), unheld))
+        std::printf("  cannot save %s-*.png (does the directory exist?)\n", base.c_str());
 }
 
 // True when one scene's two frames agree in every pixel.
