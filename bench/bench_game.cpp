@@ -59,7 +59,7 @@ void open(Scene& scene, const SceneCase& c, std::string* error) {
 }
 
 void close(Scene& scene) {
-    release_game(scene.game);
+    close_scene(scene.game, DATA_DIR);
     if (scene.target)
         al_destroy_bitmap(scene.target);
     scene.target = nullptr;

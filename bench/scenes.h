@@ -8,8 +8,10 @@
 // open_scene loads through PhysicsFS from data_dir onto whatever kind of
 // bitmap the new-bitmap flags ask for (memory bitmaps need no display); on
 // false, error says which asset failed and the game holds only what loaded.
-// Either way release_game frees it. open_scene leaves the standard file
-// interface in use and data_dir unmounted, and the caller's target current.
+// Either way close_scene frees it and unmounts data_dir. open_scene leaves
+// the standard file interface and the caller's target in use. data_dir stays
+// mounted until close_scene: the font reads its open file for its whole life,
+// and PhysicsFS will not unmount a directory with a file open in it.
 #pragma once
 
 #include "game/game_state.h"
@@ -59,11 +61,6 @@ inline bool mount_scene_data(const char* data_dir, std::string* error) {
     }
     al_set_physfs_file_interface();
     return true;
-}
-
-inline void unmount_scene_data(const char* data_dir) {
-    al_set_standard_file_interface();
-    PHYSFS_unmount(data_dir);
 }
 
 // The first cell, row by row, whose code satisfies want; false if none does.
@@ -130,7 +127,7 @@ inline bool open_scene(GameState& game, const char* data_dir, SceneKind kind, st
     if (!mount_scene_data(data_dir, error))
         return false;
     const bool loaded = load_game_assets(game, error);
-    unmount_scene_data(data_dir);
+    al_set_standard_file_interface();
     al_set_target_bitmap(target);
     if (!loaded)
         return false;
@@ -145,4 +142,9 @@ inline bool open_scene(GameState& game, const char* data_dir, SceneKind kind, st
     game.board.player.step_progress = 0.4f;
     apply_scene_kind(game, kind);
     return true;
+}
+
+inline void close_scene(GameState& game, const char* data_dir) {
+    release_game(game);
+    PHYSFS_unmount(data_dir);
 }

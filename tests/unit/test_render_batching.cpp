@@ -80,7 +80,7 @@ class HeldFrame : public ::testing::TestWithParam<SceneCase> {
     }
 
     void TearDown() override {
-        release_game(game);
+        close_scene(game, PLUMRAE_DATA_DIR);
         if (held)
             al_destroy_bitmap(held);
         if (unheld)
