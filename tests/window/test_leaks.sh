@@ -6,20 +6,15 @@
 #   suppressions of the system's own libraries (LSAN_OPTIONS, set by
 #   tools/sanitize-tests.sh), must hold no leak whose stack reaches the game's
 #   own sources.
-# - Any build: resident memory read in the title menu after each game. From
-#   game 2 to game 20 it is printed; over the second half it must stay within
-#   RSS_SLACK_KB. Not read under the sanitizer, whose allocator holds freed
-#   memory back on purpose.
+# - Any build: resident memory read in the title menu after the twentieth
+#   game is within 1 MB of that after the second. Not read under the
+#   sanitizer, whose allocator holds freed memory back on purpose.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
 
 GAMES=${PLUMRAE_LEAK_GAMES:-20}
-# Readings of the same screen swing by two or three megabytes from one game to
-# the next (where the allocator's free holes happen to fall), so the bound on
-# the second half is set above that swing: a leak of 400 kB a game still
-# breaks it.
-RSS_SLACK_KB=4096
+RSS_SLACK_KB=1024
 SOURCES=${PLUMRAE_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 
 sanitized=0
@@ -82,19 +77,10 @@ for game in $(seq 1 $GAMES); do
     [ "$game" -eq 2 ] && rss_second=$rss
     [ "$game" -eq $GAMES ] && rss_last=$rss
 done
-mean_of() { tr ' ' '\n' | sed -n "$1,$2p" | awk '{ t += $1 } END { print int(t / NR) }'; }
 if [ $sanitized -eq 0 ]; then
     echo "resident memory in the menu after each game (kB):$rss_series"
-    echo "figure: leak check: $GAMES games; resident memory after game $GAMES minus after game 2:" \
-        "$((rss_last - rss_second)) kB"
-    # The first games grow the GL driver's caches by several megabytes, which
-    # level off by game 8 or so: judge the second half, the mean of its last
-    # five games against that of the five before.
-    early=$(echo $rss_series | mean_of $((GAMES - 9)) $((GAMES - 5)))
-    late=$(echo $rss_series | mean_of $((GAMES - 4)) $GAMES)
-    growth=$((late - early))
-    echo "figure: leak check: mean of games $((GAMES - 4))-$GAMES minus mean of games" \
-        "$((GAMES - 9))-$((GAMES - 5)): $growth kB"
+    growth=$((rss_last - rss_second))
+    echo "figure: leak check: $GAMES games; resident memory after game $GAMES minus after game 2: $growth kB"
 fi
 
 win_key Down Return
@@ -126,6 +112,6 @@ $own"
 else
     [ "$status" -eq 0 ] || win_fail "exit status $status after Quit"
     [ "$growth" -le $RSS_SLACK_KB ] ||
-        win_fail "resident memory grew by $growth kB over the last half of the games (at most $RSS_SLACK_KB)"
-    echo "ok: resident memory over the last half of the games within $RSS_SLACK_KB kB"
+        win_fail "resident memory grew by $growth kB from game 2 to game $GAMES (at most $RSS_SLACK_KB)"
+    echo "ok: resident memory after game $GAMES within $RSS_SLACK_KB kB of game 2"
 fi
