@@ -2,9 +2,12 @@
 // revealed, the poem screen. A frame reads the game state and changes nothing.
 //
 // Every sprite of the board comes from the one atlas sheet, so runs of them
-// can go to the library as one batch (al_hold_bitmap_drawing). Held batches
-// are released before every primitive, clipping change and text, so a held
-// frame has the same pixels as one drawn sprite by sprite.
+// can go to the library as one batch (al_hold_bitmap_drawing), released before
+// every primitive, clipping change and text. Held, the draws keep their order,
+// but the library then transforms sprites on the CPU instead of the GPU, and
+// under Mesa's llvmpipe a texel edge that falls on a pixel centre can round to
+// the neighbouring texel: a few pixels of a frame differ. The game therefore
+// draws sprite by sprite; the held path stays for measuring.
 #pragma once
 
 struct GameState;
@@ -14,7 +17,8 @@ enum class SpriteBatching { Held, SpriteBySprite };
 // Draws the whole frame into the current target under the game's fit and
 // leaves the identity transform in use. Tests call this with a memory bitmap
 // as the target.
-void draw_game_scene(const GameState& game, SpriteBatching batching = SpriteBatching::Held);
+void draw_game_scene(const GameState& game,
+                     SpriteBatching batching = SpriteBatching::SpriteBySprite);
 
-// draw_game_scene on the back buffer, held, then al_flip_display.
+// draw_game_scene on the back buffer, sprite by sprite, then al_flip_display.
 void draw_game_frame(const GameState& game);
