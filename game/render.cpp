@@ -276,6 +276,6 @@ void draw_game_scene(const GameState& game, SpriteBatching batching) {
 }
 
 void draw_game_frame(const GameState& game) {
-    draw_game_scene(game, SpriteBatching::SpriteBySprite);
+    draw_game_scene(game, SpriteBatching::Held);
     al_flip_display();
 }
