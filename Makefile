@@ -1,6 +1,9 @@
 # The two commands a newcomer needs: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Real-window tests spend most of their time waiting on the game, so one more
+# test than there are cores keeps the machine busy.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 1 )))
 
 .PHONY: run test test-sanitize build deps configure clean format package
 
@@ -8,12 +11,12 @@ run: build
 	./$(BUILD)/plumrae
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 	$(MAKE) test-sanitize
 
 # The unit and real-window tests again, built with ASan and UBSan in $(BUILD)/asan.
 test-sanitize: deps
-	BUILD_DIR=$(BUILD) JOBS=$(JOBS) tools/sanitize-tests.sh
+	BUILD_DIR=$(BUILD) JOBS=$(TEST_JOBS) tools/sanitize-tests.sh
 
 package: build
 	cmake --build $(BUILD) --target package

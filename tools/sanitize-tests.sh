@@ -22,7 +22,7 @@ build=${BUILD_DIR:-build}
 dir=${PLUMRAE_ASAN_DIR:-$build/asan}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 # GoogleTest's cases are the names with a dot in them ("Suite.Case").
-exclude=${PLUMRAE_SANITIZE_EXCLUDE:-'\.|^window_(package|fuzz_poems|game_replay|close_during_splash|missing_font|extradata|game_wide|menu_drag)$'}
+exclude=${PLUMRAE_SANITIZE_EXCLUDE:-'\.|^window_(package|fuzz_poems|game_replay|game_playthrough|close_during_splash|missing_font|extradata|game_wide|menu_drag)$'}
 
 # -O1 keeps the sanitized tests quick enough; Debug keeps the assertions.
 [ -f "$dir/CMakeCache.txt" ] || cmake -S "$source_dir" -B "$dir" -DCMAKE_BUILD_TYPE=Debug \
