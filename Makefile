@@ -1,9 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-# Real-window tests spend most of their time waiting on the game, so one more
-# test than there are cores keeps the machine busy.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 1 )))
+TEST_JOBS ?= $(JOBS)
 
 .PHONY: run test test-sanitize build deps configure clean format package
 

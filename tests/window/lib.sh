@@ -20,6 +20,8 @@
 #                                  $PLUMRAE_FIXED_TIME). Sets GAME_PID and GAME_STDERR.
 #   win_game_running               true while the game has not ended
 #   win_wait_window [secs]         wait for the game's visible window; sets GAME_WINDOW
+#   win_wait_splash [secs]         wait until the splash shows its red mark: start-up is over
+#                                  and the window's events reach the game's queue
 #   win_pointer_into [x y]         move the pointer into the window (centre by default);
 #                                  keyboard input reaches the window only then
 #   win_key KEY...                 send keys (xdotool names: Return, Escape, Down, space...)
@@ -234,6 +236,13 @@ win_wait_colour() {
         sleep 0.1
     done
     return 1
+}
+
+# The window is visible a moment before start-up has joined its events to the
+# queue; a close request sent in that moment would be lost, as a player's could
+# not be. Once the mark is drawn, start-up is over.
+win_wait_splash() {
+    WIN_FUZZ=30% win_wait_colour '#FF0000' "" "${1:-30}"
 }
 
 win_last_frame() { convert "xwd:$WIN_TMP/last.xwd" "$1"; }

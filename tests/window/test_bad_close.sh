@@ -12,6 +12,7 @@ close_now() { win_send_close "$GAME_WINDOW"; }
 in_splash() {
     win_start_game "$BAD_BIN"
     win_wait_window || win_fail "splash: no game window"
+    win_wait_splash || win_fail "splash: the mark never showed"
     close_now
 }
 

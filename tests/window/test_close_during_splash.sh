@@ -6,6 +6,7 @@ source "$(dirname "$0")/lib.sh"
 win_start_x
 win_start_game
 win_wait_window || win_fail "no game window"
+win_wait_splash || win_fail "the splash never showed its mark"
 win_send_close "$GAME_WINDOW"
 sleep 0.5
 # The splash reads no events, so the request must still be pending.
