@@ -155,22 +155,30 @@ BENCHMARK(BM_GameTick)->ArgName("walking")->Arg(0)->Arg(1);
 
 const SceneCase FRAME_CASES[] = {SCENE_CASES[0], SCENE_CASES[1], SCENE_CASES[2]};
 
-void BM_DrawFrame(benchmark::State& state) {
-    const SceneCase& c = FRAME_CASES[state.range(0)];
-    const SpriteBatching batching =
-        state.range(1) ? SpriteBatching::Held : SpriteBatching::SpriteBySprite;
-    Scene scene;
+// Opens the scene and draws one frame outside the clock, so the driver has
+// every texture ready. False (the benchmark skipped) if the scene cannot open.
+bool open_frame_scene(benchmark::State& state, Scene& scene, const SceneCase& c,
+                      SpriteBatching batching) {
     std::string error;
     open(scene, c, &error);
     if (!scene.ready) {
         state.SkipWithError(error.c_str());
         close(scene);
-        return;
+        return false;
     }
     al_set_target_bitmap(scene.target);
-    // One frame outside the clock, so the driver has every texture ready.
     draw_game_scene(scene.game, batching);
     finish_frame();
+    return true;
+}
+
+void BM_DrawFrame(benchmark::State& state) {
+    const SceneCase& c = FRAME_CASES[state.range(0)];
+    const SpriteBatching batching =
+        state.range(1) ? SpriteBatching::Held : SpriteBatching::SpriteBySprite;
+    Scene scene;
+    if (!open_frame_scene(state, scene, c, batching))
+        return;
     for (auto _ : state) {
         draw_game_scene(scene.game, batching);
         finish_frame();
@@ -201,16 +209,8 @@ void BM_IssueFrame(benchmark::State& state) {
     const SpriteBatching batching =
         state.range(1) ? SpriteBatching::Held : SpriteBatching::SpriteBySprite;
     Scene scene;
-    std::string error;
-    open(scene, c, &error);
-    if (!scene.ready) {
-        state.SkipWithError(error.c_str());
-        close(scene);
+    if (!open_frame_scene(state, scene, c, batching))
         return;
-    }
-    al_set_target_bitmap(scene.target);
-    draw_game_scene(scene.game, batching);
-    finish_frame();
     for (auto _ : state) {
         const double start = thread_seconds();
         draw_game_scene(scene.game, batching);

@@ -67,17 +67,7 @@ shipped_again    | restore            | runs
 "
 
 win_start_x 640x480x24
-bad_start_to_menu start
-while IFS='|' read -r name maker outcome; do
-    name=$(echo $name) maker=$(echo $maker) outcome=$(echo $outcome)
-    [ -n "$name" ] || continue
-    $maker
-    case $outcome in
-    refused) bad_play_refused "$name" haiku.txt ;;
-    runs) bad_play_runs "$name" ;;
-    esac
-    bad_ok "$name"
-done <<<"$CASES"
+bad_run_play_cases haiku.txt "$CASES"
 
 # Start-up time: Play to the first board, shipped file against 100,000 poems.
 # The better of two tries, so a Return that was not taken costs nothing.

@@ -60,16 +60,6 @@ shipped_again     | restore              | runs
 "
 
 win_start_x 640x480x24
-bad_start_to_menu start
-while IFS='|' read -r name maker outcome; do
-    name=$(echo $name) maker=$(echo $maker) outcome=$(echo $outcome)
-    [ -n "$name" ] || continue
-    $maker
-    case $outcome in
-    refused) bad_play_refused "$name" tiles.png ;;
-    runs) bad_play_runs "$name" ;;
-    esac
-    bad_ok "$name"
-done <<<"$CASES"
+bad_run_play_cases tiles.png "$CASES"
 bad_quit
 echo "ok: every broken tiles.png was reported, then a board with the good one, then Quit with status 0"

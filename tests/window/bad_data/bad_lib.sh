@@ -176,3 +176,21 @@ bad_reveal_poem() {
 
 # Milliseconds since the epoch.
 bad_now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# One game process through a table of "name | maker | refused or runs" rows:
+# each row breaks FILE with its maker, presses Play and expects the game to
+# refuse it (a box naming FILE, back to the menu) or to run.
+bad_run_play_cases() {
+    local file=$1 cases=$2 name maker outcome
+    bad_start_to_menu start
+    while IFS='|' read -r name maker outcome; do
+        name=$(echo $name) maker=$(echo $maker) outcome=$(echo $outcome)
+        [ -n "$name" ] || continue
+        $maker
+        case $outcome in
+        refused) bad_play_refused "$name" "$file" ;;
+        runs) bad_play_runs "$name" ;;
+        esac
+        bad_ok "$name"
+    done <<<"$cases"
+}
