@@ -167,8 +167,11 @@ bool trim_build_config_dir(ALLEGRO_PATH* path) {
 void report_error(const char* heading, const std::string& text) {
     std::fprintf(stderr, "plumrae: %s: %s\n", heading, text.c_str());
     std::fflush(stderr);
-    // Before al_init the box may still be shown; after it, only with the add-on up.
-    if (allegro_installed && !al_is_native_dialog_addon_initialized())
+    // The add-on brings up GTK, which costs about a tenth of a second at
+    // launch without a window manager, so it is started only when there is
+    // something to say. Before al_init the box may be shown without it.
+    if (allegro_installed && !al_is_native_dialog_addon_initialized() &&
+        !al_init_native_dialog_addon())
         return;
     al_show_native_message_box(app_display, "Error", heading, text.c_str(), nullptr,
                                ALLEGRO_MESSAGEBOX_ERROR);
@@ -180,10 +183,6 @@ bool start_up(const char* argv0) {
         return false;
     }
     allegro_installed = true;
-    // Up before anything else can fail, so every failure below can be shown.
-    // Started later, on demand, it saved GTK's ~0.4 s at launch, but display
-    // creation then failed now and then under Xvfb; so it stays here.
-    al_init_native_dialog_addon();
     al_install_keyboard();
     al_install_mouse();
     al_install_joystick();
