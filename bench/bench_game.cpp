@@ -1,18 +1,15 @@
 // In-process costs of a game: one game_tick with a full particle load, and
-// one frame's drawing at 9, 13 and 30 columns, with the atlas's sprites held
-// into batches and sprite by sprite.
+// one frame's drawing at 9, 13 and 30 columns, each of the ways a frame can be
+// drawn (game/render.h): every sprite, culled (the game's way) and held.
 //
 // With DISPLAY set, frames are drawn into a video bitmap of a small OpenGL
 // display, which is what the game pays; each drawn frame ends with glFinish
 // so the driver's own rendering threads are counted too (the figures use the
 // whole process's CPU time). Without DISPLAY, frames go into memory bitmaps.
 //
-//   plumrae_bench [benchmark flags]          the figures
-//   plumrae_bench --compare-frames [DIR]     draws every scene both ways and
-//                                            compares every pixel; with DIR,
-//                                            saves both frames of each scene
-//                                            as PNG. Exit status 1 on any
-//                                            difference.
+//   plumrae_bench [benchmark flags]
+//
+// Whether the ways draw the same pixels is tests/window/frame_compare.cpp's.
 #include "bench/scenes.h"
 #include "game/game_state.h"
 #include "game/loop.h"
@@ -28,7 +25,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -158,7 +154,7 @@ const SceneCase FRAME_CASES[] = {SCENE_CASES[0], SCENE_CASES[1], SCENE_CASES[2]}
 // Opens the scene and draws one frame outside the clock, so the driver has
 // every texture ready. False (the benchmark skipped) if the scene cannot open.
 bool open_frame_scene(benchmark::State& state, Scene& scene, const SceneCase& c,
-                      SpriteBatching batching) {
+                      FrameDrawing drawing) {
     std::string error;
     open(scene, c, &error);
     if (!scene.ready) {
@@ -167,32 +163,46 @@ bool open_frame_scene(benchmark::State& state, Scene& scene, const SceneCase& c,
         return false;
     }
     al_set_target_bitmap(scene.target);
-    draw_game_scene(scene.game, batching);
+    draw_game_scene(scene.game, drawing);
     finish_frame();
     return true;
 }
 
+// How many of the scene's particles a culled frame sends, and how many it has.
+void count_particles_sent(const GameState& game, benchmark::State& state) {
+    float x = float(game.board_left), y = BOARD_TOP;
+    float w = float(CELL_SIZE * game.board.columns), h = float(CELL_SIZE * game.board.rows);
+    al_transform_coordinates(&game.fit.transform, &x, &y);
+    al_transform_coordinates(&game.fit.transform, &w, &h);
+    int sent = 0;
+    for (const Particle& p : game.particles)
+        sent += particle_may_show(p, game.fit.transform, int(x), int(y), int(w), int(h));
+    state.counters["particles"] = double(game.particles.size());
+    state.counters["particles_sent"] = sent;
+}
+
 void BM_DrawFrame(benchmark::State& state) {
     const SceneCase& c = FRAME_CASES[state.range(0)];
-    const SpriteBatching batching =
-        state.range(1) ? SpriteBatching::Held : SpriteBatching::SpriteBySprite;
+    const FrameDrawing drawing = FrameDrawing(state.range(1));
     Scene scene;
-    if (!open_frame_scene(state, scene, c, batching))
+    if (!open_frame_scene(state, scene, c, drawing))
         return;
     for (auto _ : state) {
-        draw_game_scene(scene.game, batching);
+        draw_game_scene(scene.game, drawing);
         finish_frame();
     }
     state.SetLabel(std::string(on_display ? "opengl " : "memory ") + c.name);
     state.counters["columns"] = scene.game.board.columns;
+    count_particles_sent(scene.game, state);
     close(scene);
 }
 
 void frame_arguments(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"columns_case", "held"});
+    // drawing: 0 every sprite, 1 culled, 2 held (FrameDrawing's order)
+    b->ArgNames({"columns_case", "drawing"});
     for (int i = 0; i < 3; ++i)
-        for (int held = 0; held < 2; ++held)
-            b->Args({i, held});
+        for (int drawing = 0; drawing < 3; ++drawing)
+            b->Args({i, drawing});
 }
 BENCHMARK(BM_DrawFrame)->Apply(frame_arguments)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -206,14 +216,13 @@ double thread_seconds() {
 // the driver finishes the frame outside the measure.
 void BM_IssueFrame(benchmark::State& state) {
     const SceneCase& c = FRAME_CASES[state.range(0)];
-    const SpriteBatching batching =
-        state.range(1) ? SpriteBatching::Held : SpriteBatching::SpriteBySprite;
+    const FrameDrawing drawing = FrameDrawing(state.range(1));
     Scene scene;
-    if (!open_frame_scene(state, scene, c, batching))
+    if (!open_frame_scene(state, scene, c, drawing))
         return;
     for (auto _ : state) {
         const double start = thread_seconds();
-        draw_game_scene(scene.game, batching);
+        draw_game_scene(scene.game, drawing);
         state.SetIterationTime(thread_seconds() - start);
         finish_frame();
     }
@@ -221,92 +230,6 @@ void BM_IssueFrame(benchmark::State& state) {
     close(scene);
 }
 BENCHMARK(BM_IssueFrame)->Apply(frame_arguments)->UseManualTime();
-
-// ---- held against sprite by sprite ------------------------------------------------
-
-// Differing pixels between two targets of the same size, and the largest
-// difference of one channel among them.
-struct Difference {
-    long pixels = 0;
-    int largest = 0;
-};
-
-Difference compare(ALLEGRO_BITMAP* a, ALLEGRO_BITMAP* b) {
-    Difference d;
-    const int w = al_get_bitmap_width(a);
-    const int h = al_get_bitmap_height(a);
-    ALLEGRO_LOCKED_REGION* la =
-        al_lock_bitmap(a, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
-    ALLEGRO_LOCKED_REGION* lb =
-        al_lock_bitmap(b, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
-    for (int y = 0; y < h; ++y) {
-        const auto* ra = static_cast<const unsigned char*>(la->data) + y * la->pitch;
-        const auto* rb = static_cast<const unsigned char*>(lb->data) + y * lb->pitch;
-        if (std::memcmp(ra, rb, size_t(w) * 4) == 0)
-            continue;
-        for (int i = 0; i < w * 4; i += 4) {
-            int largest = 0;
-            for (int k = 0; k < 4; ++k)
-                largest = std::max(largest, std::abs(int(ra[i + k]) - int(rb[i + k])));
-            if (largest > 0) {
-                d.pixels += 1;
-                d.largest = std::max(d.largest, largest);
-            }
-        }
-    }
-    al_unlock_bitmap(a);
-    al_unlock_bitmap(b);
-    return d;
-}
-
-void save_pair(const char* dir, const SceneCase& c, ALLEGRO_BITMAP* held, ALLEGRO_BITMAP* unheld) {
-    const std::string base = std::string(dir) + "/" + c.name;
-    if (!al_save_bitmap((base + "-held.png").c_str(), held) ||
-        !al_save_bitmap((base + "-sprite-by-sprite.png").c_str(), unheld))
-        std::printf("  cannot save %s-*.png (does the directory exist?)\n", base.c_str());
-}
-
-// True when one scene's two frames agree in every pixel.
-bool compare_scene(const SceneCase& c, const char* save_dir) {
-    Scene scene;
-    std::string error;
-    open(scene, c, &error);
-    ALLEGRO_BITMAP* unheld = al_create_bitmap(c.width, c.height);
-    if (!scene.ready || !unheld) {
-        std::printf("%-20s cannot draw: %s\n", c.name, error.c_str());
-        if (unheld)
-            al_destroy_bitmap(unheld);
-        close(scene);
-        return false;
-    }
-    al_set_target_bitmap(scene.target);
-    draw_game_scene(scene.game, SpriteBatching::Held);
-    al_set_target_bitmap(unheld);
-    draw_game_scene(scene.game, SpriteBatching::SpriteBySprite);
-    finish_frame();
-    const Difference d = compare(scene.target, unheld);
-    std::printf("%-20s %5d x %-5d %2d columns  %s", c.name, c.width, c.height,
-                scene.game.board.columns, d.pixels == 0 ? "identical" : "DIFFERENT");
-    if (d.pixels)
-        std::printf(" (%ld pixels, largest channel difference %d)", d.pixels, d.largest);
-    std::printf("\n");
-    if (save_dir)
-        save_pair(save_dir, c, scene.target, unheld);
-    al_destroy_bitmap(unheld);
-    close(scene);
-    return d.pixels == 0;
-}
-
-int compare_frames(const char* save_dir) {
-    std::printf("frames drawn held and sprite by sprite into %s bitmaps\n",
-                on_display ? "OpenGL video" : "memory");
-    if (on_display)
-        std::printf("renderer: %s, OpenGL %s\n", glGetString(GL_RENDERER), glGetString(GL_VERSION));
-    bool all_same = true;
-    for (const SceneCase& c : SCENE_CASES)
-        all_same = compare_scene(c, save_dir) && all_same;
-    return all_same ? 0 : 1;
-}
 
 // A small window is enough: frames go to video bitmaps of their own size.
 bool start_allegro() {
@@ -333,8 +256,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Allegro does not start\n");
         return 1;
     }
-    if (argc >= 2 && std::strcmp(argv[1], "--compare-frames") == 0)
-        return compare_frames(argc >= 3 ? argv[2] : nullptr);
     if (on_display)
         benchmark::AddCustomContext("renderer",
                                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)));

@@ -37,8 +37,8 @@ bool is_scenery(CellCode code) {
 
 // Only runs of atlas sprites are held: the library may not draw anything else
 // while a batch is open.
-void hold_sprites(SpriteBatching batching, bool hold) {
-    if (batching == SpriteBatching::Held)
+void hold_sprites(FrameDrawing drawing, bool hold) {
+    if (drawing == FrameDrawing::Held)
         al_hold_bitmap_drawing(hold);
 }
 
@@ -170,11 +170,23 @@ void draw_player(const GameState& game) {
     draw_cell_sprite(game.atlas.player_sprite[facing], cell_x(game, px), cell_y(py));
 }
 
-void draw_particles(const GameState& game) {
+// The centre of a particle drawn at the given scale, and how far from it its
+// sprite can reach turned any way: half the sprite's diagonal.
+const float SPRITE_HALF_DIAGONAL = SPRITE_SIZE * 0.70710678f;
+
+// Particles are drawn with the board's clipping rectangle in place, so the
+// ones wholly outside it would draw nothing; they are not sent at all.
+void draw_particles(const GameState& game, FrameDrawing drawing) {
+    int cx, cy, cw, ch;
+    al_get_clipping_rectangle(&cx, &cy, &cw, &ch);
+    const ALLEGRO_TRANSFORM* t = al_get_current_transform();
     // The sprite's centre (8, 8) lands on the particle's position.
     const float centre = SPRITE_SIZE * 0.5f;
     for (const Particle& particle : game.particles) {
         if (!particle.alive || !particle.sprite)
+            continue;
+        if (drawing != FrameDrawing::EverySprite &&
+            !particle_may_show(particle, *t, cx, cy, cw, ch))
             continue;
         al_draw_scaled_rotated_bitmap(particle.sprite, centre, centre, particle.x, particle.y,
                                       particle.scale, particle.scale, particle.angle, 0);
@@ -218,18 +230,18 @@ void draw_collected_pile(const GameState& game) {
     }
 }
 
-void draw_board_screen(const GameState& game, SpriteBatching batching) {
+void draw_board_screen(const GameState& game, FrameDrawing drawing) {
     clip_to_board(game);
-    hold_sprites(batching, true);
+    hold_sprites(drawing, true);
     draw_cells(game);
     draw_player(game);
-    draw_particles(game);
-    hold_sprites(batching, false);
+    draw_particles(game, drawing);
+    hold_sprites(drawing, false);
     draw_hover_outline(game);
     al_reset_clipping_rectangle();
-    hold_sprites(batching, true);
+    hold_sprites(drawing, true);
     draw_collected_pile(game);
-    hold_sprites(batching, false);
+    hold_sprites(drawing, false);
 }
 
 void draw_poem_screen(const GameState& game) {
@@ -264,18 +276,32 @@ void draw_exit_button(const GameState& game) {
 
 } // namespace
 
-void draw_game_scene(const GameState& game, SpriteBatching batching) {
+bool particle_may_show(const Particle& particle, const ALLEGRO_TRANSFORM& t, int clip_x, int clip_y,
+                       int clip_w, int clip_h) {
+    // In pixels: the centre under the transform (a scale and a shift), and the
+    // reach of the turned sprite with a pixel to spare for the rasteriser.
+    const float px = particle.x * t.m[0][0] + t.m[3][0];
+    const float py = particle.y * t.m[1][1] + t.m[3][1];
+    const float unit = std::max(std::fabs(t.m[0][0]), std::fabs(t.m[1][1]));
+    const float reach = SPRITE_HALF_DIAGONAL * std::fabs(particle.scale) * unit + 1.0f;
+    // Written so that a NaN anywhere keeps the particle: it is drawn as before.
+    const bool outside = px + reach < float(clip_x) || px - reach > float(clip_x + clip_w) ||
+                         py + reach < float(clip_y) || py - reach > float(clip_y + clip_h);
+    return !outside;
+}
+
+void draw_game_scene(const GameState& game, FrameDrawing drawing) {
     al_clear_to_color(black());
     al_use_transform(&game.fit.transform);
     if (game.flags & POEM_REVEALED)
         draw_poem_screen(game);
     else
-        draw_board_screen(game, batching);
+        draw_board_screen(game, drawing);
     draw_exit_button(game);
     al_use_transform(&game.identity);
 }
 
 void draw_game_frame(const GameState& game) {
-    draw_game_scene(game, SpriteBatching::Held);
+    draw_game_scene(game, FrameDrawing::Culled);
     al_flip_display();
 }

@@ -1,14 +1,12 @@
-// Holding the atlas's sprites into batches must not change a single pixel of
-// a frame: each scene is drawn held and sprite by sprite into two memory
-// bitmaps, and every pixel is compared. The scenes use the shipped font,
-// poems and atlas, so rotated particles, the stepping player, the outline,
-// the pile and the poem screen all take part.
+// Leaving hidden particles out, or holding the atlas's sprites into batches,
+// must not change a single pixel of a frame: each scene is drawn with every
+// sprite and the other ways into memory bitmaps, and every pixel is compared.
+// The scenes use the shipped font, poems and atlas, so rotated particles, the
+// stepping player, the outline, the pile and the poem screen all take part.
 //
 // On memory bitmaps the library draws a held sprite straight away, so this
 // shows that the batched frame keeps every draw, its order and its clipping.
-// Whether an OpenGL driver rasterises a held batch to the same pixels is a
-// property of the driver; plumrae_bench --compare-frames checks that under a
-// real display.
+// How OpenGL rasterises each way is tests/window/frame_compare.cpp's to check.
 #include "bench/scenes.h"
 #include "game/game_state.h"
 #include "game/loop.h"
@@ -20,30 +18,28 @@
 #include <allegro5/allegro_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
-
-// Beside SceneCase, in the global namespace, where the test's printer looks.
-static void PrintTo(const SceneCase& c, std::ostream* os) {
-    *os << c.name;
-}
+#include <vector>
 
 namespace {
 
 struct Pixels {
     long differing = 0;
-    long lit = 0; // not black in the held frame
+    long lit = 0; // not black in the frame drawn the other way
     int first_x = -1, first_y = -1;
 };
 
-Pixels compare(ALLEGRO_BITMAP* held, ALLEGRO_BITMAP* unheld) {
+Pixels compare(ALLEGRO_BITMAP* drawn, ALLEGRO_BITMAP* reference) {
     Pixels p;
-    const int w = al_get_bitmap_width(held);
-    const int h = al_get_bitmap_height(held);
+    const int w = al_get_bitmap_width(drawn);
+    const int h = al_get_bitmap_height(drawn);
     ALLEGRO_LOCKED_REGION* a =
-        al_lock_bitmap(held, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
+        al_lock_bitmap(drawn, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
     ALLEGRO_LOCKED_REGION* b =
-        al_lock_bitmap(unheld, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
+        al_lock_bitmap(reference, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
     for (int y = 0; y < h; ++y) {
         const auto* ra = static_cast<const uint32_t*>(a->data) + y * (a->pitch / 4);
         const auto* rb = static_cast<const uint32_t*>(b->data) + y * (b->pitch / 4);
@@ -59,12 +55,36 @@ Pixels compare(ALLEGRO_BITMAP* held, ALLEGRO_BITMAP* unheld) {
             p.differing += 1;
         }
     }
-    al_unlock_bitmap(held);
-    al_unlock_bitmap(unheld);
+    al_unlock_bitmap(drawn);
+    al_unlock_bitmap(reference);
     return p;
 }
 
-class HeldFrame : public ::testing::TestWithParam<SceneCase> {
+long lit_pixels(ALLEGRO_BITMAP* bitmap) {
+    long lit = 0;
+    const int w = al_get_bitmap_width(bitmap);
+    const int h = al_get_bitmap_height(bitmap);
+    ALLEGRO_LOCKED_REGION* a =
+        al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = static_cast<const uint32_t*>(a->data) + y * (a->pitch / 4);
+        for (int x = 0; x < w; ++x)
+            lit += (row[x] & 0x00FFFFFF) != 0;
+    }
+    al_unlock_bitmap(bitmap);
+    return lit;
+}
+
+struct FrameCase {
+    SceneCase scene;
+    FrameDrawing drawing;
+};
+
+static void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.scene.name << (c.drawing == FrameDrawing::Held ? " held" : " culled");
+}
+
+class FrameDrawnTwoWays : public ::testing::TestWithParam<FrameCase> {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(al_init());
@@ -81,39 +101,125 @@ class HeldFrame : public ::testing::TestWithParam<SceneCase> {
 
     void TearDown() override {
         close_scene(game, PLUMRAE_DATA_DIR);
-        if (held)
-            al_destroy_bitmap(held);
-        if (unheld)
-            al_destroy_bitmap(unheld);
+        if (drawn)
+            al_destroy_bitmap(drawn);
+        if (reference)
+            al_destroy_bitmap(reference);
         al_set_new_bitmap_flags(0);
     }
 
     GameState game{};
-    ALLEGRO_BITMAP* held = nullptr;
-    ALLEGRO_BITMAP* unheld = nullptr;
+    ALLEGRO_BITMAP* drawn = nullptr;
+    ALLEGRO_BITMAP* reference = nullptr;
 };
 
-TEST_P(HeldFrame, EveryPixelAsDrawnSpriteBySprite) {
-    const SceneCase& c = GetParam();
-    held = al_create_bitmap(c.width, c.height);
-    unheld = al_create_bitmap(c.width, c.height);
-    ASSERT_NE(held, nullptr);
-    ASSERT_NE(unheld, nullptr);
-    al_set_target_bitmap(held);
+TEST_P(FrameDrawnTwoWays, EveryPixelAsDrawnWithEverySprite) {
+    const SceneCase& c = GetParam().scene;
+    drawn = al_create_bitmap(c.width, c.height);
+    reference = al_create_bitmap(c.width, c.height);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_NE(reference, nullptr);
+    al_set_target_bitmap(drawn);
     std::string error;
     ASSERT_TRUE(open_scene(game, PLUMRAE_DATA_DIR, c.kind, &error)) << error;
 
-    draw_game_scene(game, SpriteBatching::Held);
-    al_set_target_bitmap(unheld);
-    draw_game_scene(game, SpriteBatching::SpriteBySprite);
+    draw_game_scene(game, GetParam().drawing);
+    al_set_target_bitmap(reference);
+    draw_game_scene(game, FrameDrawing::EverySprite);
 
-    const Pixels p = compare(held, unheld);
+    const Pixels p = compare(drawn, reference);
     EXPECT_EQ(p.differing, 0) << "first at (" << p.first_x << ", " << p.first_y << ")";
     // Two blank frames would agree too.
     EXPECT_GT(p.lit, long(c.width) * c.height / 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, HeldFrame, ::testing::ValuesIn(SCENE_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::vector<FrameCase> frame_cases() {
+    std::vector<FrameCase> cases;
+    for (const SceneCase& scene : SCENE_CASES) {
+        cases.push_back({scene, FrameDrawing::Culled});
+        cases.push_back({scene, FrameDrawing::Held});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, FrameDrawnTwoWays, ::testing::ValuesIn(frame_cases()),
+                         [](const auto& info) {
+                             return std::string(info.param.scene.name) +
+                                    (info.param.drawing == FrameDrawing::Held ? "_held"
+                                                                              : "_culled");
+                         });
 
 } // namespace
+
+// A particle is left out of a frame only where it could not have drawn a
+// pixel: an opaque sprite is drawn at centres all round the clipping
+// rectangle, turned and scaled, and wherever particle_may_show says no, the
+// rectangle must still be black afterwards.
+TEST(ParticleCulling, LeavesOutOnlyParticlesThatDrawNothing) {
+    ASSERT_TRUE(al_init());
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    ALLEGRO_BITMAP* target = al_create_bitmap(240, 220);
+    ALLEGRO_BITMAP* sprite = al_create_bitmap(SPRITE_SIZE, SPRITE_SIZE);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(sprite, nullptr);
+    al_set_target_bitmap(sprite);
+    al_clear_to_color(al_map_rgb(255, 255, 255));
+    al_set_target_bitmap(target);
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    ALLEGRO_TRANSFORM identity, fit;
+    al_identity_transform(&identity);
+    al_identity_transform(&fit);
+    al_scale_transform(&fit, 2.5f, 2.5f);
+    //                  x   y    w   h   (pixels)
+    const int clip[4] = {70, 60, 100, 90};
+    const float angles[] = {0.0f, 0.3f, 0.785398f, 2.0f};
+    const float scales[] = {0.5f, 0.99f};
+
+    int left_out = 0, left_out_near = 0;
+    for (float angle : angles) {
+        for (float scale : scales) {
+            for (int py = clip[1] - 40; py <= clip[1] + clip[3] + 40; py += 4) {
+                for (int px = clip[0] - 40; px <= clip[0] + clip[2] + 40; px += 4) {
+                    Particle p{};
+                    p.alive = true;
+                    p.x = float(px) / 2.5f;
+                    p.y = float(py) / 2.5f;
+                    p.scale = scale;
+                    p.angle = angle;
+                    p.sprite = sprite;
+                    if (particle_may_show(p, fit, clip[0], clip[1], clip[2], clip[3]))
+                        continue;
+                    al_reset_clipping_rectangle();
+                    al_use_transform(&identity);
+                    al_clear_to_color(al_map_rgb(0, 0, 0));
+                    al_use_transform(&fit);
+                    al_set_clipping_rectangle(clip[0], clip[1], clip[2], clip[3]);
+                    al_draw_scaled_rotated_bitmap(sprite, 8, 8, p.x, p.y, scale, scale, angle, 0);
+                    ASSERT_EQ(lit_pixels(target), 0) << "left out at pixel (" << px << ", " << py
+                                                     << "), angle " << angle << ", scale " << scale;
+                    left_out += 1;
+                    // Within two sprite widths of the rectangle: the bound is not loose.
+                    const int gap = std::max({clip[0] - px, px - clip[0] - clip[2], clip[1] - py,
+                                              py - clip[1] - clip[3]});
+                    if (gap <= int(2 * SPRITE_SIZE * scale * 2.5f))
+                        left_out_near += 1;
+                }
+            }
+        }
+    }
+    EXPECT_GT(left_out, 0);
+    EXPECT_GT(left_out_near, 0);
+
+    Particle nan_particle{};
+    nan_particle.x = std::nanf("");
+    nan_particle.y = float(clip[1] + clip[3] / 2) / 2.5f;
+    nan_particle.scale = 1.0f;
+    EXPECT_TRUE(particle_may_show(nan_particle, fit, clip[0], clip[1], clip[2], clip[3]))
+        << "a particle with no place is drawn as before, not guessed away";
+
+    al_reset_clipping_rectangle();
+    al_use_transform(&identity);
+    al_destroy_bitmap(sprite);
+    al_destroy_bitmap(target);
+    al_set_new_bitmap_flags(0);
+}

@@ -1,0 +1,155 @@
+// Draws the same game states the ways the frame can be drawn, through OpenGL
+// into video bitmaps of a real display, and compares every pixel against the
+// frame drawn as designed (every sprite by a call of its own):
+//
+//   culled  the game's way: particles wholly outside the board left out.
+//           Must be identical; exit status 1 if any pixel differs.
+//   held    the atlas's sprites batched with al_hold_bitmap_drawing. Reported
+//           only: the driver may round a batch differently (see game/render.h).
+//
+//   plumrae_frame_compare [DIR]   with DIR, saves the three frames of every
+//                                 scene there as PNG
+//
+// Needs DISPLAY; tests/window/test_frame_identity.sh runs it under Xvfb.
+#include "bench/scenes.h"
+#include "game/game_state.h"
+#include "game/render.h"
+
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const DATA_DIR = PLUMRAE_DATA_DIR;
+
+struct Difference {
+    long pixels = 0;
+    long lit = 0; // pixels of the reference frame that are not black
+    int first_x = -1, first_y = -1;
+};
+
+Difference compare(ALLEGRO_BITMAP* reference, ALLEGRO_BITMAP* other) {
+    Difference d;
+    const int w = al_get_bitmap_width(reference);
+    const int h = al_get_bitmap_height(reference);
+    ALLEGRO_LOCKED_REGION* a =
+        al_lock_bitmap(reference, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
+    ALLEGRO_LOCKED_REGION* b =
+        al_lock_bitmap(other, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
+    for (int y = 0; y < h; ++y) {
+        const auto* ra =
+            reinterpret_cast<const uint32_t*>(static_cast<const char*>(a->data) + y * a->pitch);
+        const auto* rb =
+            reinterpret_cast<const uint32_t*>(static_cast<const char*>(b->data) + y * b->pitch);
+        for (int x = 0; x < w; ++x) {
+            if ((ra[x] & 0x00FFFFFFu) != 0)
+                d.lit += 1;
+            if (ra[x] == rb[x])
+                continue;
+            if (d.pixels == 0) {
+                d.first_x = x;
+                d.first_y = y;
+            }
+            d.pixels += 1;
+        }
+    }
+    al_unlock_bitmap(reference);
+    al_unlock_bitmap(other);
+    return d;
+}
+
+void report(const char* way, const Difference& d) {
+    if (d.pixels == 0)
+        std::printf("  %-6s identical", way);
+    else
+        std::printf("  %-6s %ld pixels differ, first at (%d, %d)", way, d.pixels, d.first_x,
+                    d.first_y);
+}
+
+void save(const char* dir, const SceneCase& c, const char* way, ALLEGRO_BITMAP* frame) {
+    const std::string path = std::string(dir) + "/" + c.name + "-" + way + ".png";
+    if (!al_save_bitmap(path.c_str(), frame))
+        std::printf("cannot save %s\n", path.c_str());
+}
+
+// True when the culled frame of the scene matches the designed one and the
+// scene is not blank; false also when the scene cannot be drawn at all.
+bool compare_scene(const SceneCase& c, const char* save_dir) {
+    const FrameDrawing ways[] = {FrameDrawing::EverySprite, FrameDrawing::Culled,
+                                 FrameDrawing::Held};
+    const char* const names[] = {"every", "culled", "held"};
+    ALLEGRO_BITMAP* frames[3] = {};
+    bool drawable = true;
+    for (ALLEGRO_BITMAP*& frame : frames) {
+        frame = al_create_bitmap(c.width, c.height);
+        drawable = drawable && frame;
+    }
+    GameState game{};
+    std::string error;
+    if (drawable) {
+        al_set_target_bitmap(frames[0]);
+        drawable = open_scene(game, DATA_DIR, c.kind, &error);
+    }
+    bool same = false;
+    if (drawable) {
+        for (int i = 0; i < 3; ++i) {
+            al_set_target_bitmap(frames[i]);
+            draw_game_scene(game, ways[i]);
+        }
+        const Difference culled = compare(frames[0], frames[1]);
+        const Difference held = compare(frames[0], frames[2]);
+        std::printf("%-18s %4d x %-4d", c.name, c.width, c.height);
+        report(names[1], culled);
+        report(names[2], held);
+        // Two blank frames would agree too.
+        const bool blank = culled.lit < long(c.width) * c.height / 200;
+        std::printf("%s\n", blank ? "  BLANK" : "");
+        same = culled.pixels == 0 && !blank;
+        for (int i = 0; save_dir && i < 3; ++i)
+            save(save_dir, c, names[i], frames[i]);
+    } else {
+        std::printf("%-18s cannot be drawn: %s\n", c.name, error.c_str());
+    }
+    al_set_target_backbuffer(al_get_current_display());
+    close_scene(game, DATA_DIR);
+    for (ALLEGRO_BITMAP* frame : frames)
+        if (frame)
+            al_destroy_bitmap(frame);
+    return same;
+}
+
+bool start_allegro() {
+    if (!al_init() || !al_init_image_addon() || !al_init_font_addon() || !al_init_ttf_addon() ||
+        !al_init_primitives_addon())
+        return false;
+    // A small window is enough: frames go to video bitmaps of their own size.
+    al_set_new_display_flags(ALLEGRO_OPENGL | ALLEGRO_WINDOWED);
+    if (!al_create_display(64, 64))
+        return false;
+    // The game's blender: non-premultiplied alpha.
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!start_allegro()) {
+        std::fprintf(stderr, "no OpenGL display to draw with\n");
+        return 2;
+    }
+    const char* save_dir = argc >= 2 ? argv[1] : nullptr;
+    std::printf("each scene drawn as designed, culled and held, compared pixel by pixel\n");
+    bool all_same = true;
+    for (const SceneCase& c : SCENE_CASES)
+        all_same = compare_scene(c, save_dir) && all_same;
+    return all_same ? 0 : 1;
+}
