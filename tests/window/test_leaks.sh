@@ -8,7 +8,11 @@
 #   own sources.
 # - Any build: resident memory read in the title menu after the twentieth
 #   game is within 1 MB of that after the second. Not read under the
-#   sanitizer, whose allocator holds freed memory back on purpose.
+#   sanitizer, whose allocator holds freed memory back on purpose. The game
+#   draws through Mesa's softpipe here: llvmpipe, the usual software driver,
+#   keeps caches of its own that grow by some 45 MB over the first 25 or so
+#   games of this run before they level off, and a leak of the game's own
+#   would hide in that. Under softpipe the reading holds flat.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
@@ -57,6 +61,7 @@ win_start_x 640x480x24
 # freed, and later games' big buffers then come from a heap that never shrinks;
 # that is the allocator's policy, not memory the game keeps.
 export MALLOC_MMAP_THRESHOLD_=131072
+export GALLIUM_DRIVER=softpipe
 win_start_game --fixed-time 1700000000 "$BAD_BIN"
 win_wait_window || win_fail "no game window"
 win_pointer_into 5 5
