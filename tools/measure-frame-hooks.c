@@ -5,6 +5,7 @@
  *   flip <ns>        after the frame was handed to the window system
  *   start_timer <ns> a screen starts its 60 Hz timer (title menu or game)
  *   stop_timer <ns>  a screen stops it as it ends
+ *   display <ns> <ns> al_create_display was called and returned
  *
  * <ns> is CLOCK_MONOTONIC in nanoseconds, the clock Python's
  * time.monotonic_ns() reads, so the script can put the launch on the same
@@ -19,6 +20,13 @@
 #include <unistd.h>
 
 typedef struct ALLEGRO_TIMER ALLEGRO_TIMER;
+typedef struct ALLEGRO_DISPLAY ALLEGRO_DISPLAY;
+
+static long long now_ns(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
 
 static void log_event(const char* what) {
     static int fd = -2;
@@ -28,11 +36,8 @@ static void log_event(const char* what) {
     }
     if (fd < 0)
         return;
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
     char line[64];
-    const int n = snprintf(line, sizeof line, "%s %lld\n", what,
-                           (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    const int n = snprintf(line, sizeof line, "%s %lld\n", what, now_ns());
     if (n > 0)
         (void)!write(fd, line, (size_t)n);
 }
@@ -59,4 +64,16 @@ void al_stop_timer(ALLEGRO_TIMER* timer) {
         real = (void (*)(ALLEGRO_TIMER*))dlsym(RTLD_NEXT, "al_stop_timer");
     log_event("stop_timer");
     real(timer);
+}
+
+ALLEGRO_DISPLAY* al_create_display(int w, int h) {
+    static ALLEGRO_DISPLAY* (*real)(int, int);
+    if (!real)
+        real = (ALLEGRO_DISPLAY * (*)(int, int)) dlsym(RTLD_NEXT, "al_create_display");
+    const long long start = now_ns();
+    ALLEGRO_DISPLAY* display = real(w, h);
+    char what[48];
+    snprintf(what, sizeof what, "display %lld", start);
+    log_event(what);
+    return display;
 }

@@ -7,6 +7,8 @@
 #                                     MEASURE_DIR (scratch, removed at exit),
 #                                     MEASURE_HOOKS (the frame-hook library,
 #                                     compiled here) and MEASURE_FIXED_TIME
+#   measure_start_wm                  starts $MEASURE_WM, if set, on the test's X
+#                                     server and waits until it manages windows
 #   measure_start_game [dir]          starts the game (the binary in dir if given)
 #                                     with the frame hooks and a fixed seed;
 #                                     HOOK_LOG names its log; sets GAME_PID
@@ -45,6 +47,22 @@ measure_setup() {
     MEASURE_FIXED_TIME=$PLUMRAE_BUILD_DIR/tests/libplumrae_fixed_time.so
     [ -f "$MEASURE_FIXED_TIME" ] || MEASURE_FIXED_TIME=""
     export MEASURE_DIR MEASURE_HOOKS MEASURE_FIXED_TIME
+}
+
+# A window manager makes Allegro's full-screen window what it is on a desktop:
+# the manager answers the full-screen request, and al_create_display stops
+# waiting for it. It has taken over once the root window names it.
+measure_start_wm() {
+    [ -n "${MEASURE_WM:-}" ] || return 0
+    command -v "$MEASURE_WM" >/dev/null || win_fail "no $MEASURE_WM installed"
+    "$MEASURE_WM" >/dev/null 2>&1 &
+    WIN_PIDS+=($!)
+    local end=$((SECONDS + 10))
+    while [ $SECONDS -lt "$end" ]; do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    win_fail "$MEASURE_WM did not start"
 }
 
 # Like win_start_game, with the frame hooks preloaded and the launch instant

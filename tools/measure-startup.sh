@@ -6,6 +6,10 @@
 #                                  Python launcher reads the clock, then execs
 #                                  the game in its place) to the return of the
 #                                  game's first al_flip_display
+#     of which al_create_display   the time spent inside that one call: for a
+#                                  full-screen window Allegro waits up to 1 s
+#                                  for a window manager to answer, and bare
+#                                  Xvfb has none (see MEASURE_WM)
 #   Play -> first board frame      from the title menu stopping its timer (the
 #                                  tick that acted on Enter) to the return of
 #                                  the first al_flip_display after the game
@@ -23,6 +27,9 @@
 #
 #   tools/measure-startup.sh [path/to/plumrae]   (default: build/plumrae)
 #   MEASURE_RUNS=5   MEASURE_POEMS=10000   MEASURE_SIZE=1024x768
+#   MEASURE_WM=openbox   a window manager to run in each Xvfb first, as on a
+#                        desktop (not a test dependency: install it and x11-utils,
+#                        for xprop, by hand: apt-get install openbox x11-utils)
 source "$(dirname "$0")/measure-lib.sh"
 measure_setup "${1:-}"
 
@@ -49,6 +56,7 @@ run_once() {
         set +e
         source "$MEASURE_ROOT/tests/window/lib.sh"
         win_start_x "${size}x24"
+        measure_start_wm
         measure_start_game "${1:-}"
         win_wait_window || win_fail "no game window"
         win_pointer_into 5 5
@@ -65,14 +73,15 @@ run_once() {
         awk '
             $1 == "launch" { launch = $2 }
             $1 == "flip" && !splash { splash = $2 }
+            $1 == "display" && !display { display = $3 - $2 }
             # After each key: the menu stops its timer, the game starts its
             # own, and the next frame is the first board frame.
             $1 == "enter" { enter[++k] = $2; step = 1 }
             $1 == "stop_timer" && step == 1 { play[k] = $2; step = 2 }
             $1 == "start_timer" && step == 2 { step = 3 }
             $1 == "flip" && step == 3 { board[k] = $2; step = 0 }
-            END { printf "%.1f %.1f %.1f %.1f\n", (splash - launch) / 1e6, (board[1] - play[1]) / 1e6,
-                  (board[1] - enter[1]) / 1e6, (board[2] - play[2]) / 1e6 }' "$HOOK_LOG"
+            END { printf "%.1f %.1f %.1f %.1f %.1f\n", (splash - launch) / 1e6, (board[1] - play[1]) / 1e6,
+                  (board[1] - enter[1]) / 1e6, (board[2] - play[2]) / 1e6, display / 1e6 }' "$HOOK_LOG"
     )
 }
 
@@ -84,7 +93,7 @@ column_runs() {
     echo $(awk -v k="$2" '{ print $k }' "$1")
 }
 
-echo "start-up under Xvfb at $size, milliseconds; medians of $runs runs"
+echo "start-up under Xvfb at $size${MEASURE_WM:+ with $MEASURE_WM}, milliseconds; medians of $runs runs"
 for collection in shipped generated; do
     results=$MEASURE_DIR/startup-$collection
     : >"$results"
@@ -97,6 +106,8 @@ for collection in shipped generated; do
         label="shipped collection ($(($(wc -l <"$PLUMRAE_BUILD_DIR/data/haiku.txt") / 4)) poems)"
         printf "launch -> first splash frame  %8s ms   runs: %s\n" \
             "$(column_median "$results" 1)" "$(column_runs "$results" 1)"
+        printf "  of which al_create_display  %8s ms   runs: %s\n" \
+            "$(column_median "$results" 5)" "$(column_runs "$results" 5)"
     else
         label="generated collection ($poems poems)"
     fi
