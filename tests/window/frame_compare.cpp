@@ -126,23 +126,23 @@ bool compare_scene(const SceneCase& c, const char* save_dir) {
     return same;
 }
 
-bool start_allegro() {
+// A small window is enough: frames go to video bitmaps of their own size.
+ALLEGRO_DISPLAY* start_allegro() {
     if (!al_init() || !al_init_image_addon() || !al_init_font_addon() || !al_init_ttf_addon() ||
         !al_init_primitives_addon())
-        return false;
-    // A small window is enough: frames go to video bitmaps of their own size.
+        return nullptr;
     al_set_new_display_flags(ALLEGRO_OPENGL | ALLEGRO_WINDOWED);
-    if (!al_create_display(64, 64))
-        return false;
+    ALLEGRO_DISPLAY* display = al_create_display(64, 64);
     // The game's blender: non-premultiplied alpha.
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
-    return true;
+    return display;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!start_allegro()) {
+    ALLEGRO_DISPLAY* display = start_allegro();
+    if (!display) {
         std::fprintf(stderr, "no OpenGL display to draw with\n");
         return 2;
     }
@@ -151,5 +151,7 @@ int main(int argc, char** argv) {
     bool all_same = true;
     for (const SceneCase& c : SCENE_CASES)
         all_same = compare_scene(c, save_dir) && all_same;
+    // As the game does: the driver's context goes with the display, not at exit.
+    al_destroy_display(display);
     return all_same ? 0 : 1;
 }
