@@ -170,8 +170,8 @@ void draw_player(const GameState& game) {
     draw_cell_sprite(game.atlas.player_sprite[facing], cell_x(game, px), cell_y(py));
 }
 
-// The centre of a particle drawn at the given scale, and how far from it its
-// sprite can reach turned any way: half the sprite's diagonal.
+// How far a particle's sprite reaches from its centre at scale 1, turned any
+// way: half the sprite's diagonal.
 const float SPRITE_HALF_DIAGONAL = SPRITE_SIZE * 0.70710678f;
 
 // Particles are drawn with the board's clipping rectangle in place, so the
