@@ -11,6 +11,7 @@
 #include "game/game_state.h"
 #include "game/loop.h"
 #include "game/render.h"
+#include "tests/frame_pixels.h"
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_image.h>
@@ -20,60 +21,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct Pixels {
-    long differing = 0;
-    long lit = 0; // not black in the frame drawn the other way
-    int first_x = -1, first_y = -1;
-};
-
-Pixels compare(ALLEGRO_BITMAP* drawn, ALLEGRO_BITMAP* reference) {
-    Pixels p;
-    const int w = al_get_bitmap_width(drawn);
-    const int h = al_get_bitmap_height(drawn);
-    ALLEGRO_LOCKED_REGION* a =
-        al_lock_bitmap(drawn, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
-    ALLEGRO_LOCKED_REGION* b =
-        al_lock_bitmap(reference, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
-    for (int y = 0; y < h; ++y) {
-        const auto* ra = static_cast<const uint32_t*>(a->data) + y * (a->pitch / 4);
-        const auto* rb = static_cast<const uint32_t*>(b->data) + y * (b->pitch / 4);
-        for (int x = 0; x < w; ++x) {
-            if ((ra[x] & 0x00FFFFFF) != 0)
-                p.lit += 1;
-            if (ra[x] == rb[x])
-                continue;
-            if (p.differing == 0) {
-                p.first_x = x;
-                p.first_y = y;
-            }
-            p.differing += 1;
-        }
-    }
-    al_unlock_bitmap(drawn);
-    al_unlock_bitmap(reference);
-    return p;
-}
-
-long lit_pixels(ALLEGRO_BITMAP* bitmap) {
-    long lit = 0;
-    const int w = al_get_bitmap_width(bitmap);
-    const int h = al_get_bitmap_height(bitmap);
-    ALLEGRO_LOCKED_REGION* a =
-        al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = static_cast<const uint32_t*>(a->data) + y * (a->pitch / 4);
-        for (int x = 0; x < w; ++x)
-            lit += (row[x] & 0x00FFFFFF) != 0;
-    }
-    al_unlock_bitmap(bitmap);
-    return lit;
-}
 
 struct FrameCase {
     SceneCase scene;
@@ -127,8 +78,8 @@ TEST_P(FrameDrawnTwoWays, EveryPixelAsDrawnWithEverySprite) {
     al_set_target_bitmap(reference);
     draw_game_scene(game, FrameDrawing::EverySprite);
 
-    const Pixels p = compare(drawn, reference);
-    EXPECT_EQ(p.differing, 0) << "first at (" << p.first_x << ", " << p.first_y << ")";
+    const FrameDifference p = compare_frames(drawn, reference);
+    EXPECT_EQ(p.pixels, 0) << "first at (" << p.first_x << ", " << p.first_y << ")";
     // Two blank frames would agree too.
     EXPECT_GT(p.lit, long(c.width) * c.height / 200);
 }

@@ -14,6 +14,7 @@
 #include "bench/scenes.h"
 #include "game/game_state.h"
 #include "game/render.h"
+#include "tests/frame_pixels.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
@@ -21,52 +22,14 @@
 #include <allegro5/allegro_primitives.h>
 #include <allegro5/allegro_ttf.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
 
 const char* const DATA_DIR = PLUMRAE_DATA_DIR;
 
-struct Difference {
-    long pixels = 0;
-    long lit = 0; // pixels of the reference frame that are not black
-    int first_x = -1, first_y = -1;
-};
-
-Difference compare(ALLEGRO_BITMAP* reference, ALLEGRO_BITMAP* other) {
-    Difference d;
-    const int w = al_get_bitmap_width(reference);
-    const int h = al_get_bitmap_height(reference);
-    ALLEGRO_LOCKED_REGION* a =
-        al_lock_bitmap(reference, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
-    ALLEGRO_LOCKED_REGION* b =
-        al_lock_bitmap(other, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
-    for (int y = 0; y < h; ++y) {
-        const auto* ra =
-            reinterpret_cast<const uint32_t*>(static_cast<const char*>(a->data) + y * a->pitch);
-        const auto* rb =
-            reinterpret_cast<const uint32_t*>(static_cast<const char*>(b->data) + y * b->pitch);
-        for (int x = 0; x < w; ++x) {
-            if ((ra[x] & 0x00FFFFFFu) != 0)
-                d.lit += 1;
-            if (ra[x] == rb[x])
-                continue;
-            if (d.pixels == 0) {
-                d.first_x = x;
-                d.first_y = y;
-            }
-            d.pixels += 1;
-        }
-    }
-    al_unlock_bitmap(reference);
-    al_unlock_bitmap(other);
-    return d;
-}
-
-void report(const char* way, const Difference& d) {
+void report(const char* way, const FrameDifference& d) {
     if (d.pixels == 0)
         std::printf("  %-6s identical", way);
     else
@@ -104,8 +67,8 @@ bool compare_scene(const SceneCase& c, const char* save_dir) {
             al_set_target_bitmap(frames[i]);
             draw_game_scene(game, ways[i]);
         }
-        const Difference culled = compare(frames[0], frames[1]);
-        const Difference held = compare(frames[0], frames[2]);
+        const FrameDifference culled = compare_frames(frames[0], frames[1]);
+        const FrameDifference held = compare_frames(frames[0], frames[2]);
         std::printf("%-18s %4d x %-4d", c.name, c.width, c.height);
         report(names[1], culled);
         report(names[2], held);

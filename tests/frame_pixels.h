@@ -1,0 +1,73 @@
+// Pixel-by-pixel reading of drawn frames, for the tests that draw one game
+// state more than one way and compare the results.
+#pragma once
+
+#include <allegro5/allegro.h>
+
+#include <cstdint>
+
+struct FrameDifference {
+    long pixels = 0; // pixels that differ in any channel
+    long lit = 0;    // pixels of the first frame that are not black
+    int first_x = -1, first_y = -1;
+};
+
+namespace frame_pixels_detail {
+
+inline const uint32_t* row(const ALLEGRO_LOCKED_REGION* region, int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const char*>(region->data) +
+                                             y * region->pitch);
+}
+
+inline ALLEGRO_LOCKED_REGION* lock(ALLEGRO_BITMAP* frame) {
+    return al_lock_bitmap(frame, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
+}
+
+inline bool is_lit(uint32_t pixel) {
+    return (pixel & 0x00FFFFFFu) != 0;
+}
+
+} // namespace frame_pixels_detail
+
+// Two frames of the same size (the first one's size is read), every pixel.
+inline FrameDifference compare_frames(ALLEGRO_BITMAP* first, ALLEGRO_BITMAP* second) {
+    using namespace frame_pixels_detail;
+    FrameDifference d;
+    const int w = al_get_bitmap_width(first);
+    const int h = al_get_bitmap_height(first);
+    ALLEGRO_LOCKED_REGION* a = lock(first);
+    ALLEGRO_LOCKED_REGION* b = lock(second);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* ra = row(a, y);
+        const uint32_t* rb = row(b, y);
+        for (int x = 0; x < w; ++x) {
+            d.lit += is_lit(ra[x]);
+            if (ra[x] == rb[x])
+                continue;
+            if (d.pixels == 0) {
+                d.first_x = x;
+                d.first_y = y;
+            }
+            d.pixels += 1;
+        }
+    }
+    al_unlock_bitmap(first);
+    al_unlock_bitmap(second);
+    return d;
+}
+
+// Pixels of one frame that are not black.
+inline long lit_pixels(ALLEGRO_BITMAP* frame) {
+    using namespace frame_pixels_detail;
+    long lit = 0;
+    const int w = al_get_bitmap_width(frame);
+    const int h = al_get_bitmap_height(frame);
+    ALLEGRO_LOCKED_REGION* a = lock(frame);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* r = row(a, y);
+        for (int x = 0; x < w; ++x)
+            lit += is_lit(r[x]);
+    }
+    al_unlock_bitmap(frame);
+    return lit;
+}
