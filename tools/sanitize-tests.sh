@@ -14,11 +14,7 @@
 # moves), the close during the splash and the missing font (rows of the
 # close-box and font tables), the archive test (rows of the data-directory
 # table), the wide-screen game (the same game on a wider board) and the menu
-# drag (the menu's clicks and keys are in the other menu tests). Also the
-# frame comparison: the game's own drawing runs sanitized in the game tests
-# here, and the comparer, a tool that draws into huge video bitmaps, trips
-# the leak check on two 56-byte blocks allocated from code the sanitizer
-# cannot name (no module, so no suppression can match it; not the game's).
+# drag (the menu's clicks and keys are in the other menu tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -26,7 +22,7 @@ build=${BUILD_DIR:-build}
 dir=${PLUMRAE_ASAN_DIR:-$build/asan}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 # GoogleTest's cases are the names with a dot in them ("Suite.Case").
-exclude=${PLUMRAE_SANITIZE_EXCLUDE:-'\.|^window_(package|fuzz_poems|game_replay|game_playthrough|close_during_splash|missing_font|extradata|game_wide|menu_drag|frame_identity)$'}
+exclude=${PLUMRAE_SANITIZE_EXCLUDE:-'\.|^window_(package|fuzz_poems|game_replay|game_playthrough|close_during_splash|missing_font|extradata|game_wide|menu_drag)$'}
 
 # -O1 keeps the sanitized tests quick enough; Debug keeps the assertions.
 [ -f "$dir/CMakeCache.txt" ] || cmake -S "$source_dir" -B "$dir" -DCMAKE_BUILD_TYPE=Debug \
