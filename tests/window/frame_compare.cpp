@@ -96,6 +96,9 @@ ALLEGRO_DISPLAY* start_allegro() {
         return nullptr;
     al_set_new_display_flags(ALLEGRO_OPENGL | ALLEGRO_WINDOWED);
     ALLEGRO_DISPLAY* display = al_create_display(64, 64);
+    // Video bitmaps or nothing: a silent fall-back to memory bitmaps would
+    // compare the library's software drawing, not OpenGL's.
+    al_set_new_bitmap_flags(ALLEGRO_VIDEO_BITMAP);
     // The game's blender: non-premultiplied alpha.
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
     return display;
