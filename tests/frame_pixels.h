@@ -30,13 +30,21 @@ inline bool is_lit(uint32_t pixel) {
 } // namespace frame_pixels_detail
 
 // Two frames of the same size (the first one's size is read), every pixel.
+// Frames that cannot be read count as differing everywhere.
 inline FrameDifference compare_frames(ALLEGRO_BITMAP* first, ALLEGRO_BITMAP* second) {
     using namespace frame_pixels_detail;
     FrameDifference d;
     const int w = al_get_bitmap_width(first);
     const int h = al_get_bitmap_height(first);
     ALLEGRO_LOCKED_REGION* a = lock(first);
-    ALLEGRO_LOCKED_REGION* b = lock(second);
+    ALLEGRO_LOCKED_REGION* b = a ? lock(second) : nullptr;
+    if (!b) {
+        if (a)
+            al_unlock_bitmap(first);
+        d.pixels = long(w) * h;
+        d.first_x = d.first_y = 0;
+        return d;
+    }
     for (int y = 0; y < h; ++y) {
         const uint32_t* ra = row(a, y);
         const uint32_t* rb = row(b, y);
@@ -56,13 +64,15 @@ inline FrameDifference compare_frames(ALLEGRO_BITMAP* first, ALLEGRO_BITMAP* sec
     return d;
 }
 
-// Pixels of one frame that are not black.
+// Pixels of one frame that are not black; -1 if it cannot be read.
 inline long lit_pixels(ALLEGRO_BITMAP* frame) {
     using namespace frame_pixels_detail;
     long lit = 0;
     const int w = al_get_bitmap_width(frame);
     const int h = al_get_bitmap_height(frame);
     ALLEGRO_LOCKED_REGION* a = lock(frame);
+    if (!a)
+        return -1;
     for (int y = 0; y < h; ++y) {
         const uint32_t* r = row(a, y);
         for (int x = 0; x < w; ++x)
