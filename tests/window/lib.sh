@@ -97,7 +97,12 @@ win_start_x() {
     local screen=${1:-1024x768x24}
     local fifo="$WIN_TMP/displayfd"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    # -noreset: an X server with no clients left resets itself, and drops the
+    # connections still being set up ("Connection reset by peer"). A test that
+    # starts the game again as soon as the last one ended would then see the
+    # new game fail to open the display. A desktop never resets under a game,
+    # as its session and window manager stay connected.
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
     WIN_PIDS+=($!)
     local number=""
     read -r -t 20 number <"$fifo" || win_fail "Xvfb did not start"
