@@ -105,6 +105,18 @@ std::string native_path(const ALLEGRO_PATH* path) {
     return al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP);
 }
 
+// PhysicsFS calls a "data" that is a plain file "not found"; the player is
+// told what is really there.
+bool is_plain_file(const ALLEGRO_PATH* path) {
+    ALLEGRO_FS_ENTRY* entry = al_create_fs_entry(al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP));
+    if (!entry)
+        return false;
+    bool plain =
+        al_fs_entry_exists(entry) && !(al_get_fs_entry_mode(entry) & ALLEGRO_FILEMODE_ISDIR);
+    al_destroy_fs_entry(entry);
+    return plain;
+}
+
 // Appends "data" to resources_path, mounts it, and takes the component off again.
 bool mount_data_dir() {
     al_append_path_component(resources_path, DATA_DIR);
@@ -113,8 +125,12 @@ bool mount_data_dir() {
     if (PHYSFS_mount(dir.c_str(), nullptr, 1))
         return true;
     PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-    report_error("Cannot run", "The data directory " + dir + " could not be opened (" +
-                                   PHYSFS_getErrorByCode(code) + ").");
+    al_set_path_filename(resources_path, DATA_DIR);
+    bool plain_file = is_plain_file(resources_path);
+    al_set_path_filename(resources_path, nullptr);
+    std::string reason = plain_file ? "it is a file, not a directory" : PHYSFS_getErrorByCode(code);
+    report_error("Cannot run",
+                 "The data directory " + dir + " could not be opened (" + reason + ").");
     return false;
 }
 

@@ -38,19 +38,19 @@ EOF
     echo "$BAD_DIR/as_nobody"
 }
 
-# case              | maker                  | outcome
+# case              | maker                  | outcome            | the reason given
 CASES="
-zip_not_a_zip       | make_zip_not_a_zip     | plays
-zip_cut_short       | make_zip_cut_short     | plays
-zip_is_a_directory  | make_zip_is_a_directory| plays
-files_only_in_zip   | make_zip_holds_files   | plays
-data_is_a_file      | make_data_a_file       | refused
-data_unreadable     | make_data_unreadable   | refused_unreadable
+zip_not_a_zip       | make_zip_not_a_zip     | plays              |
+zip_cut_short       | make_zip_cut_short     | plays              |
+zip_is_a_directory  | make_zip_is_a_directory| plays              |
+files_only_in_zip   | make_zip_holds_files   | plays              |
+data_is_a_file      | make_data_a_file       | refused            | (it is a file, not a directory)
+data_unreadable     | make_data_unreadable   | refused_unreadable |
 "
 
 win_start_x 640x480x24
-while IFS='|' read -r name maker outcome; do
-    name=$(echo $name) maker=$(echo $maker) outcome=$(echo $outcome)
+while IFS='|' read -r name maker outcome reason; do
+    name=$(echo $name) maker=$(echo $maker) outcome=$(echo $outcome) reason=$(echo $reason)
     [ -n "$name" ] || continue
     bad_make_dir "$name"
     : >"$GAME_STDERR"
@@ -67,6 +67,8 @@ while IFS='|' read -r name maker outcome; do
     refused)
         win_start_game "$BAD_BIN"
         bad_expect_report "$name" "Cannot run" "$BAD_DATA"
+        bad_stderr_since_mark | grep -qF "$reason" ||
+            win_fail "$name: the reason is not \"$reason\": $(bad_stderr_since_mark)"
         win_expect_exit 255
         bad_ok "$name: status 255"
         ;;
