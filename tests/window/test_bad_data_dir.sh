@@ -3,7 +3,7 @@
 # short is ignored (the game starts and plays); files found only in the
 # archive are used; a "data" that is a plain file, or a directory the game may
 # not read, ends the program with status 255 after a box and a stderr line
-# naming the directory; with no X server at all the program ends at once with
+# naming the directory (and, for the file, saying so); with no X server at all the program ends at once with
 # status 255 and a line on stderr.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
