@@ -1,4 +1,4 @@
-# Installation and the Debian package.
+# Installation and the Debian packages.
 #
 # The game finds its assets only in "data" beside its own executable (resolved
 # from the real path of the running binary). The executables therefore live in
@@ -85,7 +85,10 @@ install(CODE "if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
     FILES ${PLUMRAE_COMMAND_LINKS})" COMPONENT game)
 
 # --- documents: gzip -9n, as Debian ships them, with no name or time inside ---
-find_program(GZIP gzip REQUIRED)
+find_program(GZIP gzip)
+if(NOT GZIP)
+  message(FATAL_ERROR "gzip is needed to compress the manual pages and the changelog")
+endif()
 configure_file(${PLUMRAE_PACKAGING_DIR}/changelog.in ${PLUMRAE_STAGE_DIR}/changelog @ONLY)
 set(PLUMRAE_COMPRESSED "")
 # source                                           compressed copy
