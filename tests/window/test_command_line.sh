@@ -16,13 +16,11 @@ version=$(sed -n 's/^project(plumrae VERSION \([0-9.]*\).*/\1/p' "${PLUMRAE_SOUR
 [ -n "$version" ] || win_fail "no project version in CMakeLists.txt"
 
 failures=0
-# run ARGS...: runs the game from WIN_TMP with a bounded wait; sets status,
-# out and err.
+# run ARGS...: runs the game from WIN_TMP with a bounded wait; sets status and
+# leaves its output in WIN_TMP/out and WIN_TMP/err.
 run() {
     status=0
     (cd "$WIN_TMP" && timeout 20 "$bin" "$@") >"$WIN_TMP/out" 2>"$WIN_TMP/err" </dev/null || status=$?
-    out=$(cat "$WIN_TMP/out")
-    err=$(cat "$WIN_TMP/err")
 }
 fail() {
     echo "FAIL: $*"
@@ -72,8 +70,8 @@ run --help
 grep -qxF "  $WIN_TMP/xdg/plumrae" "$WIN_TMP/out" || fail "--help does not name the player's folder $WIN_TMP/xdg/plumrae"
 grep -qxF "  $WIN_TMP/game/data" "$WIN_TMP/out" || fail "--help does not name the data directory $WIN_TMP/game/data"
 grep -qxF "  $WIN_TMP/game/extradata.zip" "$WIN_TMP/out" || fail "--help does not name $WIN_TMP/game/extradata.zip"
-status=0
-out=$(cd "$WIN_TMP" && XDG_DATA_HOME=relative HOME="$WIN_TMP/home" timeout 20 "$bin" --help) || status=$?
+out=$(cd "$WIN_TMP" && XDG_DATA_HOME=relative HOME="$WIN_TMP/home" timeout 20 "$bin" --help) ||
+    fail "--help with a relative XDG_DATA_HOME failed"
 grep -qxF "  $WIN_TMP/home/.local/share/plumrae" <<<"$out" || fail "with a relative XDG_DATA_HOME, --help does not name HOME's folder"
 # Through a symbolic link elsewhere, as /usr/games/plumrae is: the data is the real binary's.
 ln -s "$bin" "$WIN_TMP/linked"
