@@ -1,12 +1,19 @@
+#include "app/command_line.h"
 #include "app/shell.h"
 #include "game/loop.h"
 #include "screens/splash.h"
 #include "screens/title_menu.h"
 
+#include <cstdio>
+
 // -1 reaches the shell as 255, the status a failed start-up has always had.
 constexpr int EXIT_FAILED = -1;
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    // Answered before start_up: asking for the help opens no window.
+    const CommandLine command = parse_command_line(argc, argv);
+    if (command.action != CommandAction::Play)
+        return answer_command_line(command, stdout, stderr);
     if (!start_up(argv[0])) {
         shut_down();
         return EXIT_FAILED;

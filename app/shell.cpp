@@ -11,6 +11,7 @@
 #include <physfs.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 ALLEGRO_DISPLAY* app_display = nullptr;
@@ -25,6 +26,9 @@ namespace {
 const char* const BUILD_CONFIG_DIRS[] = {"Debug", "RelWithDebInfo", "Release", "Profile"};
 
 const char* const DATA_DIR = "data";
+// Beneath the base directory of the XDG rules, so every program's folder has its own name.
+const char* const PLAYER_DIR = "plumrae";
+const char* const XDG_FALLBACK = ".local/share"; // under HOME when XDG_DATA_HOME does not count
 const char* const EXTRA_ARCHIVE = "extradata.zip";
 constexpr int WINDOWED_WIDTH = 1024;
 constexpr int WINDOWED_HEIGHT = 768;
@@ -117,6 +121,36 @@ bool is_plain_file(const ALLEGRO_PATH* path) {
     return plain;
 }
 
+bool is_directory(const std::string& path) {
+    ALLEGRO_FS_ENTRY* entry = al_create_fs_entry(path.c_str());
+    if (!entry)
+        return false;
+    bool directory =
+        al_fs_entry_exists(entry) && (al_get_fs_entry_mode(entry) & ALLEGRO_FILEMODE_ISDIR);
+    al_destroy_fs_entry(entry);
+    return directory;
+}
+
+// The XDG rules: a relative path in the environment is ignored, as it would
+// mean a different folder in every working directory.
+bool is_absolute(const char* path) {
+    return path && path[0] == '/';
+}
+
+std::string joined(std::string base, const char* rest) {
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base + "/" + rest;
+}
+
+// Mounted first, so the player's copy of a file wins over the shipped one. A
+// folder that is missing or is no folder is passed over: most players have none.
+void mount_player_dir() {
+    std::string dir = player_data_dir();
+    if (!dir.empty() && is_directory(dir))
+        PHYSFS_mount(dir.c_str(), nullptr, 1);
+}
+
 // Appends "data" to resources_path, mounts it, and takes the component off again.
 bool mount_data_dir() {
     al_append_path_component(resources_path, DATA_DIR);
@@ -159,6 +193,7 @@ bool mount_virtual_file_system() {
         return false;
     }
     trim_build_config_dir(resources_path);
+    mount_player_dir();
     if (!mount_data_dir())
         return false;
     mount_extra_archive();
@@ -178,6 +213,30 @@ bool trim_build_config_dir(ALLEGRO_PATH* path) {
         }
     }
     return false;
+}
+
+std::string player_data_dir(const char* xdg_data_home, const char* home) {
+    if (is_absolute(xdg_data_home))
+        return joined(xdg_data_home, PLAYER_DIR);
+    if (is_absolute(home))
+        return joined(joined(home, XDG_FALLBACK), PLAYER_DIR);
+    return "";
+}
+
+std::string player_data_dir() {
+    return player_data_dir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+std::string asset_path(const char* name) {
+    const char* dir = PHYSFS_isInit() ? PHYSFS_getRealDir(name) : nullptr;
+    if (!dir)
+        return name;
+    std::string path = dir;
+    const char* separator = PHYSFS_getDirSeparator();
+    if (path.size() < std::strlen(separator) ||
+        path.compare(path.size() - std::strlen(separator), std::string::npos, separator) != 0)
+        path += separator;
+    return path + name;
 }
 
 void report_error(const char* heading, const std::string& text) {

@@ -2,9 +2,10 @@
 //
 // start_up creates app_display, frame_timer (1/60 s, stopped) and event_queue
 // (keyboard, display, timer, mouse, in that order), sets the non-premultiplied
-// blender and mounts the "data" directory beside the executable (and the
-// optional "extradata.zip") as the PhysicsFS search path, then switches file
-// access to PhysicsFS. Screens borrow these objects and never destroy them.
+// blender and mounts the PhysicsFS search path: the player's own folder when it
+// exists, then the "data" directory beside the executable, then the optional
+// "extradata.zip"; it then switches file access to PhysicsFS. Screens borrow
+// these objects and never destroy them.
 // shut_down releases whatever start_up managed to create, so it is safe after
 // a start-up that failed part-way.
 #pragma once
@@ -26,6 +27,20 @@ void shut_down();
 // "Release" or "Profile", exact case) from a directory path. Returns true if
 // one was removed.
 bool trim_build_config_dir(ALLEGRO_PATH* path);
+
+// The player's own folder, searched before "data", so a haiku.txt, tiles.png
+// or jap.otf there replaces the shipped one: XDG_DATA_HOME/plumrae, or
+// HOME/.local/share/plumrae when XDG_DATA_HOME is unset, empty or relative.
+// Returns "" when there is no absolute place for it. Nothing is created.
+std::string player_data_dir(const char* xdg_data_home, const char* home);
+// The same, from this process's environment.
+std::string player_data_dir();
+
+// Where the copy of an asset that the game reads lies: the folder or archive
+// of the search path that holds it, then its name, so a message names the very
+// file at fault. Returns the bare name when no mount holds it or PhysicsFS is
+// not started.
+std::string asset_path(const char* name);
 
 // Says what went wrong: the line "plumrae: <heading>: <text>" on standard
 // error, then a native error box titled "Error". Blocks until the box is

@@ -1,36 +1,142 @@
-# Installation and the Debian package.
+# Installation and the Debian packages.
 #
 # The game finds its assets only in "data" beside its own executable (resolved
-# from the real path of the running binary), so the executable and its data
-# stay together in lib/plumrae and bin/ holds a relative symbolic link to it.
-# A relative link keeps the tree relocatable: the same layout works under any
-# --prefix, in a DESTDIR staging root and in the package.
+# from the real path of the running binary). The executables therefore live in
+# libexec/plumrae, where "data" is a relative symbolic link to the shared data
+# in share/games/plumrae, and the commands are relative links to them. Relative
+# links keep the tree relocatable: the same layout works under any --prefix, in
+# a DESTDIR staging root and in the package.
+#
+# The commands go to games/ when the prefix is /usr (Debian's place for games,
+# so also in the package) and to bin/ under any other prefix, such as ~/.local.
+#
+# Two packages come out of it, as Debian splits a game: plumrae, the programs
+# and everything that names them, and plumrae-data, the architecture-
+# independent assets they read.
+#
+# A packager names the packages' maintainer and the project's home page:
+#   cmake -DPLUMRAE_MAINTAINER="Name <address>" -DPLUMRAE_HOMEPAGE=https://...
 
-set(PLUMRAE_GAME_DIR lib/plumrae)
+set(PLUMRAE_MAINTAINER "Unnamed packager <packager@example.invalid>" CACHE STRING
+  "Maintainer of the Debian package, as \"Name <address>\"")
+set(PLUMRAE_HOMEPAGE "" CACHE STRING
+  "The project's home page for the package and the AppStream data (none when empty)")
+set(PLUMRAE_SCREENSHOT_URL "" CACHE STRING
+  "Published address of a screenshot for the AppStream data (none when empty)")
+if(PLUMRAE_MAINTAINER MATCHES "@example\\.invalid>$")
+  message(STATUS "PLUMRAE_MAINTAINER is not set: the package names a placeholder maintainer")
+endif()
+
+set(PLUMRAE_GAME_DIR libexec/plumrae)
+set(PLUMRAE_SHARE_DIR share/games/plumrae)
+set(PLUMRAE_DOC_DIR share/doc/plumrae)
+set(PLUMRAE_DATA_DOC_DIR share/doc/plumrae-data)
 set(PLUMRAE_PACKAGING_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
+set(PLUMRAE_STAGE_DIR ${CMAKE_CURRENT_BINARY_DIR}/install)
 set(PLUMRAE_APP_ID io.github.plumrae.Plumrae)
+# Licence notices among the data are documents, not assets.
+set(PLUMRAE_NOTICE_REGEX "(LICEN[CS]E|License|license|COPYING|OFL)[^/]*$")
 
 # Installed trees and the package must not depend on the installer's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-install(TARGETS plumrae RUNTIME DESTINATION ${PLUMRAE_GAME_DIR})
+# --- the executables and their data -----------------------------------------
+set(PLUMRAE_PROGRAMS plumrae)
+if(TARGET plumrae-check-poems)
+  list(APPEND PLUMRAE_PROGRAMS plumrae-check-poems)
+endif()
+install(TARGETS ${PLUMRAE_PROGRAMS} RUNTIME DESTINATION ${PLUMRAE_GAME_DIR} COMPONENT game)
+# A stripped binary still carries the compiler's notes; Debian's own strip step
+# removes them too.
+foreach(program ${PLUMRAE_PROGRAMS})
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PLUMRAE_GAME_DIR}/${program}\")
+  endif()" COMPONENT game)
+endforeach()
 
-# Everything in data/ ships, whatever lands there later (licence notices too);
-# the directory is read when installing, not when configuring.
-install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/data/ DESTINATION ${PLUMRAE_GAME_DIR}/data)
+# Everything in data/ ships, whatever lands there later; the directory is read
+# when installing, not when configuring.
+install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/data/ DESTINATION ${PLUMRAE_SHARE_DIR}
+  COMPONENT data REGEX "${PLUMRAE_NOTICE_REGEX}" EXCLUDE)
+install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/data/ DESTINATION ${PLUMRAE_DATA_DOC_DIR}
+  COMPONENT data FILES_MATCHING REGEX "${PLUMRAE_NOTICE_REGEX}")
 
-# install(FILES) copies a symbolic link as a link, so the link is made once in
-# the build tree and installed like any other file.
-set(PLUMRAE_LAUNCHER ${CMAKE_CURRENT_BINARY_DIR}/install/plumrae)
-file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/install)
-file(CREATE_LINK ../${PLUMRAE_GAME_DIR}/plumrae ${PLUMRAE_LAUNCHER} SYMBOLIC)
-install(FILES ${PLUMRAE_LAUNCHER} DESTINATION bin)
+# install(FILES) copies a symbolic link as a link, so the links are made once
+# in the build tree and installed like any other file.
+file(MAKE_DIRECTORY ${PLUMRAE_STAGE_DIR}/game ${PLUMRAE_STAGE_DIR}/commands)
+file(CREATE_LINK ../../${PLUMRAE_SHARE_DIR} ${PLUMRAE_STAGE_DIR}/game/data SYMBOLIC)
+install(FILES ${PLUMRAE_STAGE_DIR}/game/data DESTINATION ${PLUMRAE_GAME_DIR} COMPONENT game)
+set(PLUMRAE_COMMAND_LINKS "")
+foreach(program ${PLUMRAE_PROGRAMS})
+  file(CREATE_LINK ../${PLUMRAE_GAME_DIR}/${program} ${PLUMRAE_STAGE_DIR}/commands/${program} SYMBOLIC)
+  list(APPEND PLUMRAE_COMMAND_LINKS ${PLUMRAE_STAGE_DIR}/commands/${program})
+endforeach()
+# The prefix is known only when installing: cpack and `cmake --install
+# --prefix` choose it then. Both links lie one level below the prefix, so the
+# same relative target serves games/ and bin/.
+install(CODE "if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(plumrae_command_dir games)
+  else()
+    set(plumrae_command_dir bin)
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${plumrae_command_dir}\" TYPE FILE
+    FILES ${PLUMRAE_COMMAND_LINKS})" COMPONENT game)
 
-install(FILES ${PLUMRAE_PACKAGING_DIR}/plumrae.desktop DESTINATION share/applications)
-install(FILES ${PLUMRAE_PACKAGING_DIR}/${PLUMRAE_APP_ID}.metainfo.xml DESTINATION share/metainfo)
-install(FILES ${PLUMRAE_PACKAGING_DIR}/plumrae.6 DESTINATION share/man/man6)
-install(FILES ${PLUMRAE_PACKAGING_DIR}/copyright DESTINATION share/doc/plumrae)
+# --- documents: gzip -9n, as Debian ships them, with no name or time inside ---
+find_program(GZIP gzip)
+if(NOT GZIP)
+  message(FATAL_ERROR "gzip is needed to compress the manual pages and the changelog")
+endif()
+configure_file(${PLUMRAE_PACKAGING_DIR}/changelog.in ${PLUMRAE_STAGE_DIR}/changelog @ONLY)
+set(PLUMRAE_COMPRESSED "")
+# source                                           compressed copy
+foreach(pair
+    "${PLUMRAE_STAGE_DIR}/changelog|changelog.gz"
+    "${PLUMRAE_PACKAGING_DIR}/plumrae.6|plumrae.6.gz"
+    "${PLUMRAE_PACKAGING_DIR}/plumrae-check-poems.6|plumrae-check-poems.6.gz")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 source)
+  list(GET pair 1 compressed)
+  add_custom_command(OUTPUT ${PLUMRAE_STAGE_DIR}/${compressed}
+    COMMAND sh -c "\"${GZIP}\" -9n -c \"$1\" >\"$2\"" sh ${source} ${PLUMRAE_STAGE_DIR}/${compressed}
+    DEPENDS ${source}
+    VERBATIM)
+  list(APPEND PLUMRAE_COMPRESSED ${PLUMRAE_STAGE_DIR}/${compressed})
+endforeach()
+add_custom_target(plumrae_documents ALL DEPENDS ${PLUMRAE_COMPRESSED})
+
+# Each package carries its own copyright file and changelog.
+install(FILES ${PLUMRAE_STAGE_DIR}/changelog.gz ${PLUMRAE_PACKAGING_DIR}/copyright
+  DESTINATION ${PLUMRAE_DOC_DIR} COMPONENT game)
+install(FILES ${PLUMRAE_STAGE_DIR}/changelog.gz ${PLUMRAE_PACKAGING_DIR}/copyright
+  DESTINATION ${PLUMRAE_DATA_DOC_DIR} COMPONENT data)
+install(FILES ${PLUMRAE_STAGE_DIR}/plumrae.6.gz DESTINATION share/man/man6 COMPONENT game)
+if(TARGET plumrae-check-poems)
+  install(FILES ${PLUMRAE_STAGE_DIR}/plumrae-check-poems.6.gz DESTINATION share/man/man6
+    COMPONENT game)
+endif()
+
+# --- desktop integration ------------------------------------------------------
+set(PLUMRAE_METAINFO_LINKS "")
+if(PLUMRAE_HOMEPAGE)
+  string(APPEND PLUMRAE_METAINFO_LINKS "  <url type=\"homepage\">${PLUMRAE_HOMEPAGE}</url>\n")
+endif()
+if(PLUMRAE_SCREENSHOT_URL)
+  string(APPEND PLUMRAE_METAINFO_LINKS "  <screenshots>
+    <screenshot type=\"default\">
+      <caption>A board with word tiles waiting to be collected</caption>
+      <image type=\"source\">${PLUMRAE_SCREENSHOT_URL}</image>
+    </screenshot>
+  </screenshots>\n")
+endif()
+configure_file(${PLUMRAE_PACKAGING_DIR}/${PLUMRAE_APP_ID}.metainfo.xml.in
+  ${PLUMRAE_STAGE_DIR}/${PLUMRAE_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PLUMRAE_PACKAGING_DIR}/plumrae.desktop DESTINATION share/applications
+  COMPONENT game)
+install(FILES ${PLUMRAE_STAGE_DIR}/${PLUMRAE_APP_ID}.metainfo.xml DESTINATION share/metainfo
+  COMPONENT game)
 
 # The icons are drawn from the game's art by a separate step. Install the sizes
 # that exist; the glob is checked again at each build, so icons that arrive
@@ -39,37 +145,64 @@ file(GLOB PLUMRAE_ICONS CONFIGURE_DEPENDS ${PLUMRAE_PACKAGING_DIR}/icons/hicolor
 foreach(icon ${PLUMRAE_ICONS})
   file(RELATIVE_PATH icon_path ${PLUMRAE_PACKAGING_DIR}/icons ${icon})
   get_filename_component(icon_dir ${icon_path} DIRECTORY)
-  install(FILES ${icon} DESTINATION share/icons/${icon_dir})
+  install(FILES ${icon} DESTINATION share/icons/${icon_dir} COMPONENT game)
 endforeach()
 
-# The Debian package: `cmake --build <build dir> --target package`, or cpack in
-# the build directory.
+# lintian's overrides for what the game's own design makes it report.
+install(FILES ${PLUMRAE_PACKAGING_DIR}/plumrae-data.lintian-overrides
+  DESTINATION share/lintian/overrides RENAME plumrae-data COMPONENT data)
+
+# --- the Debian packages: `cmake --build <build dir> --target package`, or
+# cpack in the build directory ---------------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME plumrae)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Plumrae developers")
-set(CPACK_PACKAGE_CONTACT "The Plumrae developers <plumrae@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "walk a small board and gather the scattered words of haiku")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/plumrae/plumrae")
+set(CPACK_PACKAGE_CONTACT "${PLUMRAE_MAINTAINER}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${PLUMRAE_HOMEPAGE}")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The install then sees the prefix /usr itself, with the staging root as
+# DESTDIR, and so puts the commands in games/.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Plumrae developers <plumrae@example.org>")
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game data)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PLUMRAE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# dpkg-shlibdeps reads the libraries the executable links and writes Depends.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# CPack puts the summary above this as the synopsis line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+
+# package          name           architecture  depends on
+# game             plumrae        the build's   its libraries, plumrae-data
+# data             plumrae-data   all           nothing
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME plumrae)
+set(CPACK_DEBIAN_DATA_PACKAGE_NAME plumrae-data)
+set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
+# dpkg-shlibdeps reads the libraries the programs link and adds them to Depends.
+set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "plumrae-data (= ${PROJECT_VERSION})")
+
+set(PLUMRAE_ABOUT
   "Plumrae is a small single-player game about haiku. The words of a few
 poems lie scattered over a board of square cells; click where to go and a
 little character walks there, picking up every word tile it stops on. When
 the last word of a poem is found, the whole poem is revealed. Each new board
-holds one poem more.
+holds one poem more.")
+# The first line of each is the synopsis.
+set(CPACK_DEBIAN_GAME_DESCRIPTION
+  "walk a small board and gather the scattered words of haiku
+${PLUMRAE_ABOUT}
 .
-The poems come from a plain UTF-8 text file beside the game, four lines to a
-poem, so adding your own is easy.")
+The poems come from a plain UTF-8 text file, four lines to a poem. A player
+plays poems of their own by putting such a file in ~/.local/share/plumrae;
+the installed collection stays as it is.")
+set(CPACK_DEBIAN_DATA_DESCRIPTION
+  "data for the haiku game Plumrae
+${PLUMRAE_ABOUT}
+.
+This package holds the game's poems, sprite sheet and font.")
 
 include(CPack)

@@ -18,13 +18,16 @@ const char* const ATLAS_FILE = "tiles.png";
 const int FONT_SIZE = -30; // negative: 30 pixels for the whole glyph height
 
 // A message that always starts with the file it is about, even when the loader
-// that failed already named it further on.
+// that failed already named it further on, and names the copy that was read
+// (the player's own or the shipped one).
 bool asset_failure(std::string* error, const char* file, const std::string& why) {
     if (error) {
-        if (why.compare(0, std::string(file).size(), file) == 0)
-            *error = why;
+        const std::string path = asset_path(file);
+        const size_t named = std::string(file).size();
+        if (why.compare(0, named, file) == 0)
+            *error = path + why.substr(named);
         else
-            *error = std::string(file) + ": " + why;
+            *error = path + ": " + why;
     }
     return false;
 }

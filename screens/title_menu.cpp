@@ -62,8 +62,10 @@ bool load_fonts(MenuResources& res) {
         return true;
     if (res.title_font)
         al_destroy_font(res.title_font);
-    report_error("Cannot run", std::string("The font \"") + FONT_FILE +
-                                   "\" could not be loaded from the data directory.");
+    // The copy that was read, when there is one: the player's own or the shipped one.
+    const std::string path = asset_path(FONT_FILE);
+    report_error("Cannot run", "The font \"" + path + "\" could not be loaded" +
+                                   (path == FONT_FILE ? " from the data directory." : "."));
     return false;
 }
 

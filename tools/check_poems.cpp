@@ -4,6 +4,7 @@
 //
 // Exit status: 0 nothing to report, 1 problems found, 2 bad usage or a file
 // (collection or font) that cannot be read.
+#include "app/shell.h"
 #include "game/poems.h"
 
 #include <allegro5/allegro_ttf.h>
@@ -19,6 +20,7 @@ namespace {
 const int EXIT_GOOD = 0;
 const int EXIT_PROBLEMS = 1;
 const int EXIT_USAGE = 2;
+const char* const FONT_FILE = "jap.otf";
 
 struct Options {
     std::string collection;
@@ -35,14 +37,36 @@ bool parse_options(int argc, char** argv, Options& options) {
             options.collection = argv[i];
         }
     }
-    if (options.collection.empty())
-        return false;
-    if (options.font.empty()) {
-        size_t slash = options.collection.rfind('/');
-        std::string dir = slash == std::string::npos ? "." : options.collection.substr(0, slash);
-        options.font = dir + "/jap.otf";
+    return !options.collection.empty();
+}
+
+// The font the game would draw these poems with for this player: their own
+// jap.otf, else the one in "data" beside this program (as installed), else the
+// build tree's, which keeps this program in tools/ beside data/. Works from any
+// working directory. Returns "" when none is there.
+std::string default_font() {
+    std::vector<std::string> candidates;
+    const std::string player = player_data_dir();
+    if (!player.empty())
+        candidates.push_back(player + "/" + FONT_FILE);
+    ALLEGRO_PATH* dir = al_get_standard_path(ALLEGRO_RESOURCES_PATH);
+    if (dir) {
+        al_set_path_filename(dir, FONT_FILE);
+        al_append_path_component(dir, "data");
+        candidates.push_back(al_path_cstr(dir, ALLEGRO_NATIVE_PATH_SEP));
+        al_remove_path_component(dir, -1);
+        if (al_get_path_num_components(dir) > 1 &&
+            std::strcmp(al_get_path_component(dir, -1), "tools") == 0) {
+            al_remove_path_component(dir, -1);
+            al_append_path_component(dir, "data");
+            candidates.push_back(al_path_cstr(dir, ALLEGRO_NATIVE_PATH_SEP));
+        }
+        al_destroy_path(dir);
     }
-    return true;
+    for (const std::string& candidate : candidates)
+        if (al_filename_exists(candidate.c_str()))
+            return candidate;
+    return "";
 }
 
 bool read_whole_file(const std::string& path, std::string& text) {
@@ -148,7 +172,8 @@ int main(int argc, char** argv) {
     if (!parse_options(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--font FONT] COLLECTION\n"
-                     "  FONT defaults to jap.otf beside COLLECTION\n",
+                     "  FONT defaults to the jap.otf the game reads: your own in\n"
+                     "  $XDG_DATA_HOME/plumrae if there is one, else the game's\n",
                      argv[0]);
         return EXIT_USAGE;
     }
@@ -159,6 +184,13 @@ int main(int argc, char** argv) {
     }
     if (!al_init() || !al_init_font_addon() || !al_init_ttf_addon()) {
         std::fprintf(stderr, "cannot start Allegro and its font add-ons\n");
+        return EXIT_USAGE;
+    }
+    if (options.font.empty() && (options.font = default_font()).empty()) {
+        std::fprintf(stderr,
+                     "%s: not found in your folder nor beside the game (give one with "
+                     "--font)\n",
+                     FONT_FILE);
         return EXIT_USAGE;
     }
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
@@ -173,6 +205,7 @@ int main(int argc, char** argv) {
     std::vector<PoemRecord> records =
         parse_poem_records(text.data(), text.size(), SIZE_MAX, &faults);
     list_poems(options.collection, records);
+    std::printf("  checked with the font %s\n", options.font.c_str());
 
     int problems = 0;
     if (records.empty()) {

@@ -13,7 +13,7 @@ packages=(
   # real-window tests
   xvfb xauth xdotool x11-apps imagemagick libgl1-mesa-dri
   # the Debian package and its checks (CPack finds libraries with file and dpkg-shlibdeps)
-  dpkg-dev file desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 packages+=(${PLUMRAE_EXTRA_PACKAGES:-})
 

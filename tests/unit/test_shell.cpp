@@ -1,7 +1,14 @@
 #include "app/shell.h"
 
 #include <gtest/gtest.h>
+#include <physfs.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +50,94 @@ TEST_P(TrimTable, RemovesOneTrailingBuildConfigurationDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(Directories, TrimTable, ::testing::ValuesIn(TRIM_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct PlayerDirCase {
+    const char* name;
+    const char* xdg_data_home; // null: unset
+    const char* home;          // null: unset
+    const char* result;
+};
+
+const PlayerDirCase PLAYER_DIR_CASES[] = {
+    // name                 XDG_DATA_HOME      HOME            result
+    {"xdg_set", "/data/me", "/home/me", "/data/me/plumrae"},
+    {"xdg_trailing_slash", "/data/me/", "/home/me", "/data/me/plumrae"},
+    {"xdg_root", "/", "/home/me", "/plumrae"},
+    {"xdg_unset", nullptr, "/home/me", "/home/me/.local/share/plumrae"},
+    {"xdg_empty", "", "/home/me", "/home/me/.local/share/plumrae"},
+    {"xdg_relative", "data/me", "/home/me", "/home/me/.local/share/plumrae"},
+    {"home_trailing_slash", nullptr, "/home/me/", "/home/me/.local/share/plumrae"},
+    {"xdg_without_home", "/data/me", nullptr, "/data/me/plumrae"},
+    {"neither", nullptr, nullptr, ""},
+    {"home_empty", "", "", ""},
+    {"home_relative", nullptr, "me", ""},
+};
+
+void PrintTo(const PlayerDirCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlayerDirTable : public ::testing::TestWithParam<PlayerDirCase> {};
+
+TEST_P(PlayerDirTable, FollowsTheXdgRules) {
+    const PlayerDirCase& c = GetParam();
+    EXPECT_EQ(player_data_dir(c.xdg_data_home, c.home), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, PlayerDirTable, ::testing::ValuesIn(PLAYER_DIR_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// asset_path over a search path of two scratch folders mounted in order, as
+// the player's folder and "data" are. Whatever search path another test set up
+// is put back afterwards.
+class AssetPath : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!PHYSFS_isInit()) {
+            ASSERT_NE(PHYSFS_init(nullptr), 0);
+        }
+        char** paths = PHYSFS_getSearchPath();
+        for (char** p = paths; *p; ++p)
+            saved.emplace_back(*p, PHYSFS_getMountPoint(*p));
+        PHYSFS_freeList(paths);
+        for (const auto& s : saved)
+            PHYSFS_unmount(s.first.c_str());
+        for (std::string* dir : {&first, &second}) {
+            char name[] = "/tmp/plumrae_asset_path_XXXXXX";
+            ASSERT_NE(mkdtemp(name), nullptr);
+            *dir = name;
+            ASSERT_NE(PHYSFS_mount(dir->c_str(), nullptr, 1), 0);
+        }
+    }
+
+    void TearDown() override {
+        for (std::string* dir : {&first, &second}) {
+            PHYSFS_unmount(dir->c_str());
+            for (const char* file : {"haiku.txt", "tiles.png"})
+                std::remove((*dir + "/" + file).c_str());
+            rmdir(dir->c_str());
+        }
+        for (const auto& s : saved)
+            PHYSFS_mount(s.first.c_str(), s.second.c_str(), 1);
+    }
+
+    static void put(const std::string& dir, const char* file) {
+        std::ofstream(dir + "/" + file) << "x";
+    }
+
+    std::vector<std::pair<std::string, std::string>> saved; // search path, mount point
+    std::string first;
+    std::string second;
+};
+
+TEST_F(AssetPath, NamesTheFolderThatHoldsTheCopyRead) {
+    put(first, "haiku.txt");
+    put(second, "haiku.txt");
+    put(second, "tiles.png");
+    EXPECT_EQ(asset_path("haiku.txt"), first + "/haiku.txt");
+    EXPECT_EQ(asset_path("tiles.png"), second + "/tiles.png");
+    EXPECT_EQ(asset_path("jap.otf"), "jap.otf") << "a missing file keeps its bare name";
+}
 
 TEST(Shell, ShutDownWithNothingCreatedIsSafe) {
     shut_down();

@@ -46,8 +46,8 @@
 #   win_copy_data DIR [FILE...]    copy the built data files (all, or only those named) into DIR
 #   win_fail MESSAGE               print the message, the game's stderr, and exit 1
 #
-# Variables: WIN_TMP (a temporary directory of the test), GAME_PID, GAME_STDERR, GAME_WINDOW,
-# WIN_SCREEN_WIDTH, WIN_SCREEN_HEIGHT. Needs Xvfb, xdotool, xwd, ImageMagick and python3.
+# Variables: WIN_TMP (a temporary directory of the test), XDG_DATA_HOME (WIN_TMP/player),
+# GAME_PID, GAME_STDERR, GAME_WINDOW, WIN_SCREEN_WIDTH, WIN_SCREEN_HEIGHT. Needs Xvfb, xdotool, xwd, ImageMagick and python3.
 
 set -u
 
@@ -55,6 +55,9 @@ set -u
 PLUMRAE_BUILD_DIR=${PLUMRAE_BUILD_DIR:-$(dirname "$PLUMRAE_BIN")}
 
 WIN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/plumrae-window.XXXXXX")
+# The game also reads a player's own folder, XDG_DATA_HOME/plumrae: the tests
+# point it into WIN_TMP, where it does not exist unless a test makes it.
+export XDG_DATA_HOME="$WIN_TMP/player"
 WIN_PIDS=()
 GAME_PID=""
 GAME_STDERR="$WIN_TMP/game.stderr"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The collection checker's verdicts: the shipped collection passes, each kind
 # of fault is reported with exit status 1, and bad usage or an unreadable file
-# gives 2. Needs no X server.
+# gives 2. Without --font it reads the font the game would (the player's own,
+# else the one beside the game), from any working directory. Needs no X server.
 set -euo pipefail
 
 src=${PLUMRAE_SOURCE_DIR:?PLUMRAE_SOURCE_DIR is not set}
@@ -14,6 +15,8 @@ checker=$build/tools/plumrae-check-poems
 font=$src/data/jap.otf
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# No font of the player's own unless a case makes one.
+export XDG_DATA_HOME="$work/player"
 
 failures=0
 # expect STATUS PATTERN ARGS...: the checker exits with STATUS and its output
@@ -22,7 +25,7 @@ expect() {
     local status=$1 pattern=$2
     shift 2
     local got=0
-    "$checker" "$@" >"$work/out" 2>&1 || got=$?
+    (cd / && "$checker" "$@") >"$work/out" 2>&1 || got=$?
     if [ "$got" != "$status" ] || ! grep -qE "$pattern" "$work/out"; then
         echo "FAIL: $* gave status $got (wanted $status, output matching '$pattern'):"
         cat "$work/out"
@@ -39,6 +42,9 @@ printf 'T\na\n\nc\n' >"$work/blank_verse.txt"
 printf '' >"$work/empty.txt"
 
 expect 0 "no problems" "$src/data/haiku.txt"
+# From another folder, with no jap.otf beside the collection: the build's font.
+expect 0 "checked with the font $build/data/jap.otf" "$work/good.txt"
+expect 1 "line 2: U\+D55C .* is not in $build/data/jap.otf" "$work/hangul.txt"
 expect 0 "1 poem" --font "$font" "$work/good.txt"
 expect 1 "line 1: 1 byte" --font "$font" "$work/bad_bytes.txt"
 expect 1 "line 2: verse of 300 bytes" --font "$font" "$work/long_verse.txt"
@@ -49,6 +55,11 @@ expect 1 "no complete poem" --font "$font" "$work/empty.txt"
 expect 2 "cannot be read" --font "$font" "$work/missing.txt"
 expect 2 "cannot be read" --font "$font" "$work"
 expect 2 "cannot be loaded as a font" --font "$work/good.txt" "$work/good.txt"
+# The player's own font comes first, as in the game.
+mkdir -p "$XDG_DATA_HOME/plumrae"
+echo "not a font" >"$XDG_DATA_HOME/plumrae/jap.otf"
+expect 2 "^$XDG_DATA_HOME/plumrae/jap.otf: cannot be loaded as a font" "$work/good.txt"
+rm -r "$XDG_DATA_HOME"
 expect 2 "usage" 
 expect 2 "usage" --bogus "$work/good.txt"
 

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The Debian package, end to end: build it from the build tree, check its
-# control data and the files it carries, unpack it into a scratch root (never
-# into this machine), then start the unpacked game through PATH from another
-# working directory in an X server of its own, and quit it from the title menu.
-# The run proves that the bin/ link finds the data beside the real executable.
+# The Debian packages, end to end: build plumrae and plumrae-data from the
+# build tree, ask lintian for its verdict, check their control data and the
+# files they carry, unpack them into a scratch root (never into this machine),
+# then start the unpacked game through PATH from another working directory in
+# an X server of its own. There a haiku.txt in the player's own folder (a
+# temporary XDG_DATA_HOME) is the one the game reads: a broken one is named by
+# its path; without it the shipped poems play. The run proves that the command
+# in usr/games finds the data through the real executable and its data link.
+# Also: a `cmake --install` to a user prefix keeps its command in bin/.
 # No errexit: every step that can fail says so below, and errexit would cut
 # short the helpers' EXIT trap at its first kill of an already reaped pid.
 set -uo pipefail
@@ -14,75 +18,143 @@ source_dir=${PLUMRAE_SOURCE_DIR:?PLUMRAE_SOURCE_DIR must name the source directo
 # ends them and removes it.
 # shellcheck source=tests/window/lib.sh
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/game_lib.sh"
+source "$(dirname "$0")/bad_data/bad_lib.sh"
 
 app_id=io.github.plumrae.Plumrae
-menu_seconds=30     # the bound on the wait for the title menu
-exit_seconds=15     # the bound on the wait for the game to end
 scratch=$WIN_TMP
+tools=(cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli Xvfb xdotool)
 
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli Xvfb xdotool; do
-    command -v "$tool" >/dev/null || win_fail "$tool is missing (tools/install-deps.sh installs it)"
-done
+missing_tools() {
+    local tool
+    for tool in "${tools[@]}"; do
+        command -v "$tool" >/dev/null || echo "$tool"
+    done
+}
+if [ -n "$(missing_tools)" ]; then
+    echo "Missing: $(missing_tools | tr '\n' ' '); running tools/install-deps.sh"
+    "$source_dir/tools/install-deps.sh" || win_fail "tools/install-deps.sh failed"
+    [ -z "$(missing_tools)" ] || win_fail "still missing after tools/install-deps.sh: $(missing_tools | tr '\n' ' ')"
+fi
 
 # --- build ------------------------------------------------------------------
-# The package goes to the scratch directory so that the build tree keeps no
+# The packages go to the scratch directory so that the build tree keeps no
 # staging area of ours and parallel runs cannot meet. cpack first brings the
 # build up to date, which under `make test` finds nothing to do.
 timeout 240 cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/pkg" \
     >"$scratch/cpack.log" 2>&1 || {
     cat "$scratch/cpack.log" >&2
-    win_fail "cpack could not build the package"
+    win_fail "cpack could not build the packages"
 }
-debs=("$scratch"/pkg/plumrae_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || win_fail "expected one plumrae_<version>_<arch>.deb, got: ${debs[*]}"
-deb=${debs[0]}
-expected_name="plumrae_$(dpkg-deb -f "$deb" Version)_$(dpkg-deb -f "$deb" Architecture).deb"
-[ "$(basename "$deb")" = "$expected_name" ] || win_fail "package file $(basename "$deb"), expected $expected_name"
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")
+[ -n "$version" ] || win_fail "no package version in CPackConfig.cmake"
+arch=$(dpkg --print-architecture)
+deb=$scratch/pkg/plumrae_${version}_${arch}.deb
+data_deb=$scratch/pkg/plumrae-data_${version}_all.deb
+for package in "$deb" "$data_deb"; do
+    [ -f "$package" ] || win_fail "no $(basename "$package"); cpack made: $(ls "$scratch/pkg")"
+done
+
+# --- lintian ------------------------------------------------------------------
+# Not one tag of any kind, pedantic and experimental ones included; what the
+# game's design makes lintian report is overridden in the package, each
+# override with its reason above it.
+lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic \
+    "$deb" "$data_deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err"
+status=$?
+if [ "$status" != 0 ] || grep -q . "$scratch/lintian.log"; then
+    cat "$scratch/lintian.log" "$scratch/lintian.err" >&2
+    win_fail "lintian reports tags (status $status)"
+fi
+overrides=$source_dir/packaging/plumrae-data.lintian-overrides
+awk '/^#/ { reason = 1; next } /^$/ { reason = 0; next } !reason { bad = 1; print }
+     END { exit bad }' "$overrides" >"$scratch/bare" ||
+    win_fail "lintian overrides without a reason above them: $(cat "$scratch/bare")"
+echo "ok: lintian --pedantic finds nothing in $(basename "$deb") and $(basename "$data_deb")"
 
 # --- control data -----------------------------------------------------------
-dpkg-deb -I "$deb" >"$scratch/info" || win_fail "dpkg-deb cannot read $deb"
-grep -q '^ Depends: ' "$scratch/info" || win_fail "no Depends line in the package:
-$(cat "$scratch/info")"
-depends=$(dpkg-deb -f "$deb" Depends)
-# field   expected value
+maintainer=$(sed -n 's/^PLUMRAE_MAINTAINER:STRING=//p' "$build_dir/CMakeCache.txt")
+homepage=$(sed -n 's/^PLUMRAE_HOMEPAGE:STRING=//p' "$build_dir/CMakeCache.txt")
+# package       field         expected value
 fields=(
-    "Package     plumrae"
-    "Section     games"
-    "Maintainer  The Plumrae developers <plumrae@example.org>"
+    "$deb       Package       plumrae"
+    "$deb       Section       games"
+    "$deb       Architecture  $arch"
+    "$deb       Maintainer    $maintainer"
+    "$deb       Homepage      $homepage"
+    "$data_deb  Package       plumrae-data"
+    "$data_deb  Section       games"
+    "$data_deb  Architecture  all"
+    "$data_deb  Maintainer    $maintainer"
 )
 for row in "${fields[@]}"; do
-    read -r field value <<<"$row"
-    actual=$(dpkg-deb -f "$deb" "$field")
-    [ "$actual" = "$value" ] || win_fail "$field is '$actual', expected '$value'"
+    read -r package field value <<<"$row"
+    actual=$(dpkg-deb -f "$package" "$field")
+    [ "$actual" = "$value" ] || win_fail "$(basename "$package"): $field is '$actual', expected '$value'"
 done
-# The libraries the game cannot start without, as dpkg-shlibdeps names them.
-for lib in 'liballegro5\.2' 'liballegro-ttf5\.2' 'liballegro-image5\.2' 'liballegro-physfs5\.2'; do
-    grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || win_fail "Depends lacks $lib: $depends"
+depends=$(dpkg-deb -f "$deb" Depends)
+# The libraries the game cannot start without, as dpkg-shlibdeps names them,
+# and its data of the very same version.
+for dependency in 'liballegro5\.2' 'liballegro-ttf5\.2' 'liballegro-image5\.2' 'liballegro-physfs5\.2' \
+    "plumrae-data \\(= ${version//./\\.}\\)"; do
+    grep -Eq "(^|, )$dependency( |,|$)" <<<"$depends" || win_fail "Depends lacks $dependency: $depends"
 done
 
 # --- files --------------------------------------------------------------------
 root=$scratch/root
-dpkg-deb -x "$deb" "$root" || win_fail "dpkg-deb cannot unpack $deb"
-game_dir=$root/usr/lib/plumrae
-
-link=$root/usr/bin/plumrae
-[ -L "$link" ] || win_fail "usr/bin/plumrae is not a symbolic link"
-[ "$(readlink "$link")" = "../lib/plumrae/plumrae" ] || win_fail "usr/bin/plumrae points at $(readlink "$link")"
-[ -x "$game_dir/plumrae" ] && [ ! -L "$game_dir/plumrae" ] || win_fail "no executable at usr/lib/plumrae/plumrae"
-
-for asset in haiku.txt tiles.png jap.otf; do
-    [ -f "$game_dir/data/$asset" ] || win_fail "usr/lib/plumrae/data/$asset is missing"
+for package in "$deb" "$data_deb"; do
+    dpkg-deb -x "$package" "$root" || win_fail "dpkg-deb cannot unpack $package"
 done
-# Every file of the source's data directory ships unchanged, licence notices
-# included.
+game_dir=$root/usr/libexec/plumrae
+shared=$root/usr/share/games/plumrae
+
+# link                                  points at
+links=(
+    "usr/games/plumrae                  ../libexec/plumrae/plumrae"
+    "usr/games/plumrae-check-poems      ../libexec/plumrae/plumrae-check-poems"
+    "usr/libexec/plumrae/data           ../../share/games/plumrae"
+)
+for row in "${links[@]}"; do
+    read -r link target <<<"$row"
+    [ -L "$root/$link" ] || win_fail "$link is not a symbolic link"
+    [ "$(readlink "$root/$link")" = "$target" ] || win_fail "$link points at $(readlink "$root/$link")"
+done
+for program in plumrae plumrae-check-poems; do
+    [ -x "$game_dir/$program" ] && [ ! -L "$game_dir/$program" ] ||
+        win_fail "no executable at usr/libexec/plumrae/$program"
+done
+
+# Every file of the source's data directory ships unchanged: the assets in the
+# shared data, the licence notices with the documents.
 while IFS= read -r -d '' file; do
     relative=${file#"$source_dir/data/"}
-    cmp -s "$file" "$game_dir/data/$relative" || win_fail "data/$relative is missing or differs in the package"
+    case $relative in
+    *LICENSE* | *LICENCE* | *License* | *license* | *COPYING* | *OFL*) shipped=$root/usr/share/doc/plumrae-data/$relative ;;
+    *) shipped=$shared/$relative ;;
+    esac
+    cmp -s "$file" "$shipped" || win_fail "data/$relative is missing or differs at ${shipped#"$root/"}"
 done < <(find "$source_dir/data" -type f -print0)
+for asset in haiku.txt tiles.png jap.otf; do
+    [ -f "$game_dir/data/$asset" ] || win_fail "usr/libexec/plumrae/data/$asset cannot be reached"
+done
 
-for doc in usr/share/man/man6/plumrae.6 usr/share/doc/plumrae/copyright; do
+for doc in usr/share/doc/plumrae/copyright usr/share/doc/plumrae-data/copyright; do
     [ -s "$root/$doc" ] || win_fail "$doc is missing"
 done
+# Compressed as Debian wants them, each for this version.
+# file                                        what names the version
+compressed=(
+    "usr/share/doc/plumrae/changelog.gz           ^plumrae \\($version\\) "
+    "usr/share/doc/plumrae-data/changelog.gz      ^plumrae \\($version\\) "
+    "usr/share/man/man6/plumrae.6.gz              ^\\.TH PLUMRAE 6 .*\"Plumrae $version\""
+    "usr/share/man/man6/plumrae-check-poems.6.gz  ^\\.TH PLUMRAE-CHECK-POEMS 6 .*\"Plumrae $version\""
+)
+for row in "${compressed[@]}"; do
+    read -r file pattern <<<"$row"
+    gzip -t "$root/$file" 2>/dev/null || win_fail "$file is missing or not gzip"
+    zcat "$root/$file" | grep -Eq "$pattern" || win_fail "$file is not for version $version"
+done
+[ ! -e "$root/usr/share/man/man6/plumrae.6" ] || win_fail "an uncompressed manual page ships"
 # Whatever icons the source holds are installed in the hicolor theme.
 if [ -d "$source_dir/packaging/icons/hicolor" ]; then
     while IFS= read -r -d '' icon; do
@@ -100,26 +172,51 @@ metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
 appstreamcli validate-tree --no-net "$root/usr" || win_fail "the AppStream metainfo does not validate"
 grep -q '<launchable type="desktop-id">plumrae.desktop</launchable>' "$metainfo" ||
     win_fail "the metainfo does not launch plumrae.desktop"
-# The release notes and the manual follow the project's version.
-version=$(dpkg-deb -f "$deb" Version)
 grep -q "<release version=\"$version\"" "$metainfo" || win_fail "the metainfo has no release $version"
-grep -q "^\.TH PLUMRAE 6 .*\"Plumrae $version\"" "$root/usr/share/man/man6/plumrae.6" ||
-    win_fail "the manual page is not for version $version"
 
-# --- run ----------------------------------------------------------------------
-win_start_x
-export PATH="$root/usr/bin:$PATH"
-[ "$(command -v plumrae)" = "$link" ] || win_fail "plumrae on PATH is $(command -v plumrae), not the unpacked one"
+# --- the commands, with no display ----------------------------------------------
+export PATH="$root/usr/games:$PATH"
+[ "$(command -v plumrae)" = "$root/usr/games/plumrae" ] ||
+    win_fail "plumrae on PATH is $(command -v plumrae), not the unpacked one"
+out=$(cd / && env -u DISPLAY timeout 20 plumrae --version) || win_fail "plumrae --version failed"
+[ "$out" = "plumrae $version" ] || win_fail "plumrae --version says '$out'"
+out=$(cd / && env -u DISPLAY timeout 20 plumrae --help) || win_fail "plumrae --help failed"
+grep -qxF "  $game_dir/data" <<<"$out" || win_fail "plumrae --help does not name $game_dir/data:
+$out"
+# The checker finds the game's font from any folder.
+printf 'T\na\nb\nc\n' >"$scratch/mine.txt"
+out=$(cd / && timeout 60 plumrae-check-poems "$scratch/mine.txt" 2>&1) || win_fail "plumrae-check-poems failed:
+$out"
+grep -qF "checked with the font $game_dir/data/jap.otf" <<<"$out" ||
+    win_fail "plumrae-check-poems did not use the installed font:
+$out"
+echo "ok: the unpacked commands answer from another folder"
+
+# --- the game, from PATH, with a folder of the player's own ----------------------
+win_start_x 640x480x24
 # By name, through PATH, from a working directory that holds no "data": the
 # assets can only be found beside the real executable behind the link.
 [ ! -e "$scratch/data" ] && [ ! -e "$scratch/extradata.zip" ] || win_fail "the working directory holds game data"
-win_start_game plumrae
-win_wait_window || win_fail "the installed game opened no window"
+mine=$XDG_DATA_HOME/plumrae
+mkdir -p "$mine"
+: >"$mine/haiku.txt"
+BAD_BIN=plumrae
+bad_start_to_menu "installed game"
+bad_play_refused "the player's broken haiku.txt" "$mine/haiku.txt"
+bad_ok "the player's haiku.txt is the one the installed game reads"
+rm "$mine/haiku.txt"
+bad_play_runs "the shipped poems"
+bad_ok "without it, the installed poems play"
+bad_quit
 
-# Past the splash (about 2.5 s): the title menu's selected item is white.
-win_wait_colour '#FFFFFF' "" "$menu_seconds" || win_fail "the title menu did not show"
-# Above the menu's items, so that the pointer selects nothing.
-win_pointer_into $((WIN_SCREEN_WIDTH / 2)) $((WIN_SCREEN_HEIGHT / 4))
-win_key Escape
-win_expect_exit 0 "$exit_seconds"
-echo "PASS: package $(basename "$deb") builds, unpacks and runs from PATH"
+# --- a user prefix ---------------------------------------------------------------
+user=$scratch/user
+timeout 120 cmake --install "$build_dir" --prefix "$user" >"$scratch/install.log" 2>&1 || {
+    cat "$scratch/install.log" >&2
+    win_fail "cmake --install to a user prefix failed"
+}
+[ -L "$user/bin/plumrae" ] && [ ! -e "$user/games" ] || win_fail "the user prefix has no bin/plumrae, or has games/"
+out=$(cd / && env -u DISPLAY timeout 20 "$user/bin/plumrae" --help) || win_fail "bin/plumrae --help failed"
+grep -qxF "  $user/libexec/plumrae/data" <<<"$out" || win_fail "bin/plumrae --help does not name its data"
+[ -f "$user/libexec/plumrae/data/haiku.txt" ] || win_fail "the user prefix's data link leads nowhere"
+echo "PASS: packages $(basename "$deb") and $(basename "$data_deb") pass lintian, unpack and run from PATH"
