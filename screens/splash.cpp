@@ -30,9 +30,9 @@ const Point CELL_ORIGINS[] = {{9, 9}, {108, 9}};
 constexpr float TIP_HALF_LONG = 6.6f;  // logo units, at pressure 1
 constexpr float TIP_HALF_SHORT = 3.1f; // across the tip: horizontals come out thinner
 constexpr float TIP_SLANT = 0.45f;     // radians from the horizontal, down to the right
-constexpr int STEPS_PER_SPAN = 24;     // samples between two nodes
-constexpr int TIP_SIDES = 28;          // triangles of one stamped tip
-constexpr float TURN_TO_STAMP = 0.06f; // radians of turn between samples that call for a stamp
+constexpr int STEPS_PER_SPAN = 12;     // samples between two nodes
+constexpr int TIP_SIDES = 24;          // triangles of one stamped tip
+constexpr float TURN_TO_STAMP = 0.15f; // radians of turn between samples that call for a stamp
 
 struct Node {
     float x, y, pressure;
