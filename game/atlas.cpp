@@ -149,7 +149,9 @@ ALLEGRO_BITMAP* read_sheet(std::string* error) {
     else if (std::string(ident) == ".png" && !(oversize = oversized_png(file)).empty())
         set_error(error, "the image is " + oversize + " pixels, larger than the " +
                              size_text(ATLAS_MAX_SIZE, ATLAS_MAX_SIZE) + " the game reads");
-    else if (!(sheet = al_load_bitmap_f(file, ident)))
+    // Colours as the file holds them: the game blends non-premultiplied, so a
+    // sheet multiplied by its alpha on loading would darken every soft edge.
+    else if (!(sheet = al_load_bitmap_flags_f(file, ident, ALLEGRO_NO_PREMULTIPLIED_ALPHA)))
         set_error(error, "the image cannot be decoded (damaged or cut short)");
     al_fclose(file);
     return sheet;

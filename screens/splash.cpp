@@ -3,7 +3,9 @@
 #include "app/shell.h"
 
 #include <allegro5/allegro_primitives.h>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -17,77 +19,228 @@ struct Point {
     float x, y;
 };
 
-struct Triangle {
-    Point a, b, c;
-};
-
-struct Rect {
-    float x1, y1, x2, y2;
-};
-
 // Top-left corners of the two 90 x 90 glyph cells on the 207 x 108 canvas.
 const Point CELL_ORIGINS[] = {{9, 9}, {108, 9}};
 
-// First glyph: a five-petalled plum blossom. One petal in its own frame, u
-// along the petal away from the centre and v across it; the blossom turns it
-// five times. A rounded, slightly flared outline, fanned from its root.
-const Point PETAL_OUTLINE[] = {
-    // u     v
-    {9, 0}, {17, -10}, {28, -14}, {38, -11}, {42, -4}, {42, 4}, {38, 11}, {28, 14}, {17, 10},
-};
-constexpr float BLOSSOM_CENTRE = 45.0f;
-constexpr float FIRST_PETAL_ANGLE = -90.0f; // degrees; one petal points up
+// Both glyphs are painted with one brush: an oval tip, held slanted, swept
+// along a smooth path through a stroke's nodes and pressed harder or lighter
+// at each node. Its trace is the tip's outline at every step joined by thin
+// quads, and the tip itself stamped wherever the path turns; so a stroke
+// that turns a corner stays one piece, with no notch at the turn.
+constexpr float TIP_HALF_LONG = 6.6f;  // logo units, at pressure 1
+constexpr float TIP_HALF_SHORT = 3.1f; // across the tip: horizontals come out thinner
+constexpr float TIP_SLANT = 0.45f;     // radians from the horizontal, down to the right
+constexpr int STEPS_PER_SPAN = 12;     // samples between two nodes
+constexpr int TIP_SIDES = 24;          // triangles of one stamped tip
+constexpr float TURN_TO_STAMP = 0.15f; // radians of turn between samples that call for a stamp
 
-// The blossom's heart: a small diamond, left clear of the petals' roots.
-const Triangle BLOSSOM_HEART[] = {
-    {{45, 39}, {51, 45}, {39, 45}},
-    {{39, 45}, {51, 45}, {45, 51}},
-};
-
-// Second glyph: 句 ("phrase", as in haiku), brush-like: strokes taper where the
-// brush lifts and thicken where it presses.
-const Triangle PHRASE_TRIANGLES[] = {
-    // a                b           c
-    {{34, 2}, {47, 7}, {7, 55}},    // left-falling stroke, pressed at the top
-    {{26, 21}, {34, 15}, {34, 29}}, // the horizontal's entry
-    {{72, 20}, {83, 13}, {83, 29}}, // the press at the corner
-    {{73, 76}, {83, 76}, {83, 84}}, // the vertical's end, cut towards the hook
-    {{83, 76}, {83, 88}, {62, 79}}, // the hook flicked back to the left
-};
-const Rect PHRASE_RECTS[] = {
-    // x1  y1  x2  y2
-    {33, 20, 83, 29}, // the horizontal
-    {73, 24, 83, 77}, // the vertical
-    {22, 40, 30, 71}, // mouth: left side
-    {22, 40, 60, 47}, // mouth: top
-    {52, 40, 60, 71}, // mouth: right side
-    {22, 64, 60, 71}, // mouth: bottom
+struct Node {
+    float x, y, pressure;
 };
 
-void draw_petal(float angle_degrees, ALLEGRO_COLOR red) {
-    const float angle = angle_degrees * float(M_PI) / 180.0f;
+struct Stroke {
+    const Node* nodes;
+    int count;
+};
+
+template <int N> constexpr Stroke stroke(const Node (&nodes)[N]) {
+    return {nodes, N};
+}
+
+// 句 ("phrase", as in haiku), in the order a brush writes it.
+const Node PHRASE_SWEEP[] = {
+    // x     y   pressure: the short left-falling stroke, pressed in, swept out to a point
+    {39, 6, 0.7f}, {36, 12, 0.9f}, {30, 23, 0.75f}, {22, 34, 0.55f}, {13, 42, 0.3f}, {5, 46, 0.02f},
+};
+const Node PHRASE_WRAP[] = {
+    // the horizontal, the shoulder pressed at the corner, the long vertical, the hook
+    {30, 24, 0.5f},  {34, 23, 0.6f}, {55, 21, 0.5f},  {72, 18, 0.55f},
+    {78, 21, 0.95f}, {79, 29, 0.8f}, {78, 52, 0.75f}, {77, 72, 0.8f},
+    {76, 81, 0.95f}, {73, 85, 0.8f}, {68, 82, 0.3f},  {63, 77, 0.02f},
+};
+const Node PHRASE_MOUTH_LEFT[] = {
+    {24, 38, 0.75f},
+    {25, 45, 0.7f},
+    {26, 58, 0.65f},
+    {26, 67, 0.4f},
+};
+const Node PHRASE_MOUTH_TOP[] = {
+    {26, 38, 0.45f}, {40, 37, 0.45f}, {52, 35, 0.5f}, {57, 38, 0.9f},
+    {57, 45, 0.7f},  {56, 58, 0.65f}, {55, 66, 0.4f},
+};
+const Node PHRASE_MOUTH_BOTTOM[] = {
+    {27, 63, 0.4f},
+    {40, 62, 0.45f},
+    {54, 62, 0.4f},
+};
+const Stroke PHRASE[] = {stroke(PHRASE_SWEEP), stroke(PHRASE_MOUTH_LEFT), stroke(PHRASE_WRAP),
+                         stroke(PHRASE_MOUTH_TOP), stroke(PHRASE_MOUTH_BOTTOM)};
+
+// The plum blossom: a twig with a bud painted first, then five petals, each one press of
+// a soft round brush (a disc drawn to a point at its root), and a dot of a heart.
+const Node BLOSSOM_TWIG[] = {
+    {7, 85, 0.9f},
+    {14, 77, 0.8f},
+    {23, 68, 0.6f},
+    {31, 61, 0.45f},
+};
+const Stroke BLOSSOM_STROKES[] = {stroke(BLOSSOM_TWIG)};
+// A bud on the twig, pointing away from the blossom.
+constexpr Point BUD_ROOT = {17, 74}, BUD_MIDDLE = {11, 65};
+constexpr float BUD_RADIUS = 4.2f;
+
+constexpr Point BLOSSOM_CENTRE = {50, 40};
+constexpr float FIRST_PETAL_ANGLE = -1.5708f; // radians; one petal points up
+
+struct Petal {
+    float angle;  // radians, added to the petal's place in the ring
+    float reach;  // from the blossom's centre to the petal's middle
+    float radius; // of its round outer part
+};
+
+const Petal PETALS[] = {
+    // angle  reach  radius: not quite regular, as a brush leaves them
+    {0.00f, 21.0f, 11.0f}, {0.04f, 20.0f, 11.5f},  {-0.03f, 21.5f, 10.5f},
+    {0.02f, 20.5f, 11.2f}, {-0.05f, 21.0f, 11.0f},
+};
+constexpr float PETAL_ROOT = 7.5f; // the petals' points stop short of the heart
+constexpr float HEART_RADIUS = 3.6f;
+constexpr int ROUND_SIDES = 48;
+
+void fill_triangle(Point a, Point b, Point c, ALLEGRO_COLOR colour) {
+    al_draw_filled_triangle(a.x, a.y, b.x, b.y, c.x, c.y, colour);
+}
+
+// A uniform Catmull-Rom spline through the nodes: position and pressure.
+Node spline_at(const Stroke& s, int span, float t) {
+    const Node& p0 = s.nodes[span > 0 ? span - 1 : 0];
+    const Node& p1 = s.nodes[span];
+    const Node& p2 = s.nodes[span + 1];
+    const Node& p3 = s.nodes[span + 2 < s.count ? span + 2 : s.count - 1];
+    auto blend = [t](float a, float b, float c, float d) {
+        return 0.5f * (2 * b + (c - a) * t + (2 * a - 5 * b + 4 * c - d) * t * t +
+                       (3 * b - a - 3 * c + d) * t * t * t);
+    };
+    return {blend(p0.x, p1.x, p2.x, p3.x), blend(p0.y, p1.y, p2.y, p3.y),
+            std::max(0.0f, blend(p0.pressure, p1.pressure, p2.pressure, p3.pressure))};
+}
+
+// The point of the slanted oval tip, pressed by `pressure`, that lies furthest
+// along the unit direction (nx, ny), relative to the tip's centre.
+Point tip_extreme(float nx, float ny, float pressure) {
+    const float c = std::cos(TIP_SLANT), s = std::sin(TIP_SLANT);
+    // Into the tip's own frame, where it is an axis-aligned oval.
+    const float u = (nx * c + ny * s) * TIP_HALF_LONG;
+    const float v = (-nx * s + ny * c) * TIP_HALF_SHORT;
+    const float length = std::sqrt(u * u + v * v);
+    const float eu = TIP_HALF_LONG * u / length, ev = TIP_HALF_SHORT * v / length;
+    return {pressure * (eu * c - ev * s), pressure * (eu * s + ev * c)};
+}
+
+void stamp_tip(const Node& at, ALLEGRO_COLOR red) {
+    const Point centre{at.x, at.y};
+    Point previous{};
+    for (int k = 0; k <= TIP_SIDES; ++k) {
+        const float a = 2.0f * float(M_PI) * float(k) / float(TIP_SIDES);
+        const Point e = tip_extreme(std::cos(a), std::sin(a), at.pressure);
+        const Point p{at.x + e.x, at.y + e.y};
+        if (k > 0)
+            fill_triangle(centre, previous, p, red);
+        previous = p;
+    }
+}
+
+std::vector<Node> sample_stroke(const Stroke& s) {
+    std::vector<Node> samples;
+    for (int span = 0; span + 1 < s.count; ++span)
+        for (int k = 0; k < STEPS_PER_SPAN; ++k)
+            samples.push_back(spline_at(s, span, float(k) / float(STEPS_PER_SPAN)));
+    samples.push_back(s.nodes[s.count - 1]);
+    return samples;
+}
+
+void paint_stroke(const Stroke& s, ALLEGRO_COLOR red) {
+    const std::vector<Node> samples = sample_stroke(s);
+    float previous_heading = 0.0f;
+    Point previous_left{}, previous_right{};
+    for (size_t i = 0; i + 1 < samples.size(); ++i) {
+        const Node& a = samples[i];
+        const Node& b = samples[i + 1];
+        const float heading = std::atan2(b.y - a.y, b.x - a.x);
+        // The tip's extreme points across the path, on either side.
+        const Point side = tip_extreme(-std::sin(heading), std::cos(heading), a.pressure);
+        const Point left{a.x + side.x, a.y + side.y}, right{a.x - side.x, a.y - side.y};
+        float turn = std::fabs(heading - previous_heading);
+        turn = std::min(turn, 2.0f * float(M_PI) - turn);
+        if (i == 0 || turn > TURN_TO_STAMP)
+            stamp_tip(a, red);
+        if (i > 0) {
+            fill_triangle(previous_left, previous_right, left, red);
+            fill_triangle(previous_right, right, left, red);
+        }
+        previous_heading = heading;
+        previous_left = left;
+        previous_right = right;
+    }
+    const Node& last = samples.back();
+    const Point side =
+        tip_extreme(-std::sin(previous_heading), std::cos(previous_heading), last.pressure);
+    fill_triangle(previous_left, previous_right, {last.x + side.x, last.y + side.y}, red);
+    fill_triangle(previous_right, {last.x - side.x, last.y - side.y},
+                  {last.x + side.x, last.y + side.y}, red);
+    stamp_tip(last, red);
+}
+
+// A disc fanned from its centre in many thin triangles.
+void fill_disc(Point centre, float radius, ALLEGRO_COLOR red) {
+    Point previous{};
+    for (int k = 0; k <= ROUND_SIDES; ++k) {
+        const float a = 2.0f * float(M_PI) * float(k) / float(ROUND_SIDES);
+        const Point p{centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
+        if (k > 0)
+            fill_triangle(centre, previous, p, red);
+        previous = p;
+    }
+}
+
+// A drop: a disc drawn in to a point at `root`, through the two points where
+// lines from the root touch the disc.
+void paint_drop(Point root, Point middle, float radius, ALLEGRO_COLOR red) {
+    fill_disc(middle, radius, red);
+    const float dx = middle.x - root.x, dy = middle.y - root.y;
+    const float to_middle = std::sqrt(dx * dx + dy * dy);
+    // Seen from the disc's centre, the touching points lie this far either
+    // side of the direction back to the root.
+    const float back = std::atan2(-dy, -dx);
+    const float swing = std::acos(radius / to_middle);
+    const Point touch_a{middle.x + radius * std::cos(back + swing),
+                        middle.y + radius * std::sin(back + swing)};
+    const Point touch_b{middle.x + radius * std::cos(back - swing),
+                        middle.y + radius * std::sin(back - swing)};
+    fill_triangle(root, touch_a, touch_b, red);
+    fill_triangle(touch_a, middle, touch_b, red);
+}
+
+void paint_petal(float angle, const Petal& petal, ALLEGRO_COLOR red) {
     const float c = std::cos(angle), s = std::sin(angle);
-    Point p[sizeof PETAL_OUTLINE / sizeof PETAL_OUTLINE[0]];
-    int n = 0;
-    for (const Point& local : PETAL_OUTLINE)
-        p[n++] = {BLOSSOM_CENTRE + local.x * c - local.y * s,
-                  BLOSSOM_CENTRE + local.x * s + local.y * c};
-    for (int i = 1; i + 1 < n; ++i)
-        al_draw_filled_triangle(p[0].x, p[0].y, p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, red);
+    paint_drop({BLOSSOM_CENTRE.x + PETAL_ROOT * c, BLOSSOM_CENTRE.y + PETAL_ROOT * s},
+               {BLOSSOM_CENTRE.x + petal.reach * c, BLOSSOM_CENTRE.y + petal.reach * s},
+               petal.radius, red);
 }
 
 void draw_blossom(ALLEGRO_COLOR red) {
-    for (int petal = 0; petal < 5; ++petal)
-        draw_petal(FIRST_PETAL_ANGLE + 72.0f * float(petal), red);
-    for (const Triangle& t : BLOSSOM_HEART)
-        al_draw_filled_triangle(t.a.x, t.a.y, t.b.x, t.b.y, t.c.x, t.c.y, red);
+    for (const Stroke& s : BLOSSOM_STROKES)
+        paint_stroke(s, red);
+    paint_drop(BUD_ROOT, BUD_MIDDLE, BUD_RADIUS, red);
+    int place = 0;
+    for (const Petal& petal : PETALS)
+        paint_petal(FIRST_PETAL_ANGLE + 1.2566371f * float(place++) + petal.angle, petal, red);
+    fill_disc(BLOSSOM_CENTRE, HEART_RADIUS, red);
 }
 
 void draw_phrase(ALLEGRO_COLOR red) {
-    for (const Rect& r : PHRASE_RECTS)
-        al_draw_filled_rectangle(r.x1, r.y1, r.x2, r.y2, red);
-    for (const Triangle& t : PHRASE_TRIANGLES)
-        al_draw_filled_triangle(t.a.x, t.a.y, t.b.x, t.b.y, t.c.x, t.c.y, red);
+    for (const Stroke& s : PHRASE)
+        paint_stroke(s, red);
 }
 
 // Moves a glyph into its cell first, then scales with the fit.

@@ -10,7 +10,7 @@ The sheet is 128 x 128 RGBA, one 16 x 16 sprite a cell:
   rows y = 0, 16, 32, 48  one season each (spring, summer, autumn, winter):
                           x = 0 floor, then scenery codes 1, 4, 3, 2, 5
                           at x = 16, 32, 48, 64, 80
-  row  y = 64             falling particles: petal, leaf, maple leaf, snowflake
+  row  y = 64             falling plum petals: flat, tilted, edge-on, far off
   row  y = 80             the wanderer at x = 0
   row  y = 112            word tiles first, middle, last at x = 16, 32, 48;
                           the exit icon at x = 112
@@ -205,45 +205,6 @@ WANDERER = """
 ................
 """
 
-MAPLE = """
-................
-................
-................
-.......W........
-....W..W..W.....
-....WW.W.WW.....
-.....WWWWW......
-...WWWWWWWWW....
-....WWWwWWW.....
-.....WWwWW......
-.......w........
-.......w........
-................
-................
-................
-................
-"""
-
-LEAF = """
-................
-................
-................
-................
-..........G.....
-........GGG.....
-.......GGGH.....
-......GGLGH.....
-.....GGLGH......
-.....GLGHH......
-....LLHH........
-...L............
-................
-................
-................
-................
-"""
-
-
 def blank():
     return [[CLEAR] * CELL for _ in range(CELL)]
 
@@ -309,25 +270,6 @@ def floor(season, salt):
     return tile
 
 
-def disc(sprite, cx, cy, r, colour):
-    for y in range(CELL):
-        for x in range(CELL):
-            if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
-                sprite[y][x] = colour
-
-
-def plum_petal():
-    """A five-petalled plum blossom with a gold heart."""
-    sprite = blank()
-    pink, deep, gold = (246, 176, 200, 255), (214, 104, 146, 255), (255, 214, 112, 255)
-    for k in range(5):
-        a = math.radians(-90 + 72 * k)
-        disc(sprite, 8 + 3.2 * math.cos(a), 8 + 3.2 * math.sin(a), 2.3, pink)
-    disc(sprite, 8, 8, 1.6, deep)
-    sprite[7][7] = sprite[8][8] = gold
-    return outline(sprite, (150, 64, 104, 255))
-
-
 def word_tile(kind):
     """A piece of a hanging scroll: first has its roller on the left, last on
     the right, middle none; ink strokes count one, two, three."""
@@ -357,29 +299,84 @@ def roller(sprite, x):
         sprite[y][x + 1] = FIXED["o"] if 3 <= y <= 12 else FIXED["O"]
 
 
-def snowflake():
-    """Eight arms, the straight ones branched, white on a pale blue halo so it shows
-    over snow as well as over grass."""
+# Falling petals. The game draws the four cells of row y = 64 at half to
+# nearly whole size, turning, over every season's floor, so they are one
+# gentle fall of plum petals rather than four seasons' things: small (five or
+# six texels across), a pink that shows on grass, dry gold and snow alike,
+# a deeper rose rim to hold the shape, and partly see-through so the board
+# reads under them. Edges are drawn by coverage (4 x 4 samples a texel), for
+# the non-premultiplied blender.
+PETAL_PINK = (244, 164, 190)
+PETAL_ROSE = (222, 112, 150)
+PETAL_BLUSH = (250, 206, 220)
+SUBSAMPLES = 4
+
+
+def coverage(inside, x, y):
+    """The share of texel (x, y) that lies inside the shape."""
+    hits = 0
+    for j in range(SUBSAMPLES):
+        for i in range(SUBSAMPLES):
+            hits += inside(x + (i + 0.5) / SUBSAMPLES, y + (j + 0.5) / SUBSAMPLES)
+    return hits / (SUBSAMPLES * SUBSAMPLES)
+
+
+def soft_petal(inside, heart, body, rim, opacity):
+    """inside(x, y) says whether a point is on the petal and heart(x, y) whether
+    it is well inside it; texels on the edge take the rim colour."""
     sprite = blank()
-    white = (250, 252, 255, 255)
-    for d in range(-5, 6):
-        for x, y in ((8 + d, 8), (8, 8 + d)):
-            sprite[y][x] = white
-    for d in range(-3, 4):
-        for x, y in ((8 + d, 8 + d), (8 + d, 8 - d)):
-            sprite[y][x] = white
-    for t in (-3, 3):
-        for b in (-1, 1):
-            sprite[8 + t][8 + b] = sprite[8 + b][8 + t] = white
-    halo = (150, 176, 214, 255)
-    out = [row[:] for row in sprite]
     for y in range(CELL):
         for x in range(CELL):
-            near = [sprite[y + dy][x + dx] for dy in (-1, 0, 1) for dx in (-1, 0, 1)
-                    if 0 <= x + dx < CELL and 0 <= y + dy < CELL]
-            if sprite[y][x][3] == 0 and any(p[3] for p in near):
-                out[y][x] = halo
-    return out
+            full = coverage(inside, x, y)
+            if full == 0:
+                continue
+            share = coverage(heart, x, y) / full
+            colour = tuple(round(r + (b - r) * share) for b, r in zip(body, rim))
+            sprite[y][x] = colour + (round(255 * opacity * full),)
+    return sprite
+
+
+def ellipse(cx, cy, rx, ry, turn=0.0):
+    c, s = math.cos(turn), math.sin(turn)
+
+    def inside(x, y):
+        u, v = (x - cx) * c + (y - cy) * s, -(x - cx) * s + (y - cy) * c
+        return (u / rx) ** 2 + (v / ry) ** 2 <= 1.0
+    return inside
+
+
+def petal_round():
+    """A plum petal seen flat: round, with a small cleft at its outer edge."""
+    body, heart = ellipse(8, 8, 2.9, 2.7), ellipse(8, 8, 2.0, 1.8)
+    cleft = ellipse(8, 5.0, 0.7, 0.9)
+    return soft_petal(lambda x, y: body(x, y) and not cleft(x, y), heart,
+                      PETAL_PINK, PETAL_ROSE, 0.85)
+
+
+def petal_tilted():
+    """A petal tipped away from the eye: an oval drawn to a point at its root."""
+    oval, heart = ellipse(8.6, 8, 2.6, 1.9, 0.5), ellipse(8.6, 8, 1.7, 1.0, 0.5)
+
+    def inside(x, y):
+        # the root: a short wedge towards the lower left
+        u, v = x - 5.2, y - 6.2
+        wedge = 0 <= u <= 3.0 and abs(v - 0.6 * u) <= 0.45 * u
+        return oval(x, y) or wedge
+    return soft_petal(inside, heart, PETAL_PINK, PETAL_ROSE, 0.8)
+
+
+def petal_edge_on():
+    """A cupped petal turning edge-on: a curved sliver."""
+    outer, inner = ellipse(8, 8.6, 3.3, 2.6), ellipse(8, 10.2, 3.0, 2.3)
+    body = lambda x, y: outer(x, y) and not inner(x, y)
+    heart = lambda x, y: ellipse(8, 8.6, 2.5, 1.9)(x, y) and not inner(x, y)
+    return soft_petal(body, heart, PETAL_PINK, PETAL_ROSE, 0.85)
+
+
+def petal_far():
+    """A small pale petal further off."""
+    return soft_petal(ellipse(8, 8, 2.1, 1.8, 0.3), ellipse(8, 8, 1.2, 1.0, 0.3),
+                      PETAL_BLUSH, PETAL_ROSE, 0.75)
 
 
 def exit_icon():
@@ -421,11 +418,8 @@ def build_sheet():
         for code, x in columns.items():
             blit(sheet, scenery(pictures[code], colours), x, y)
 
-    summer, autumn = season_colours(SEASONS[1]), season_colours(SEASONS[2])
-    blit(sheet, plum_petal(), 0, 64)
-    blit(sheet, outline(parse(LEAF, summer), (30, 76, 48, 255)), 16, 64)
-    blit(sheet, outline(parse(MAPLE, autumn), (112, 34, 34, 255)), 32, 64)
-    blit(sheet, snowflake(), 48, 64)
+    for k, petal in enumerate((petal_round, petal_tilted, petal_edge_on, petal_far)):
+        blit(sheet, petal(), CELL * k, 64)
 
     wanderer = outline(parse(WANDERER, FIXED))
     blit(sheet, shadow(wanderer, 8, 15, 5.0, 1.2), 0, 80)

@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Png, PngTable, ::testing::ValuesIn(PNG_CASES),
 
 // --- the shipped art -----------------------------------------------------------
 
-enum class Fill { Opaque, Sprite, Clear };
+enum class Fill { Opaque, Sprite, Soft, Clear };
 
 struct CellArt {
     int x, y;
@@ -346,7 +346,8 @@ struct CellArt {
 };
 
 // Which cells of the shipped sheet are drawn, and how. Floors cover the whole
-// cell; sprites drawn over a floor need a clear background round them.
+// cell; sprites drawn over a floor need a clear background round them; the
+// falling petals are small and partly see-through.
 std::vector<CellArt> designed_cells() {
     std::vector<CellArt> cells;
     for (int y = 0; y < ATLAS_MIN_SIZE; y += SPRITE_SIZE)
@@ -359,7 +360,7 @@ std::vector<CellArt> designed_cells() {
             mark(x, 16 * level, Fill::Sprite);
     }
     for (int x = 0; x <= 48; x += 16)
-        mark(x, 64, Fill::Sprite);
+        mark(x, 64, Fill::Soft);
     mark(0, 80, Fill::Sprite);
     for (int x = 16; x <= 48; x += 16)
         mark(x, 112, Fill::Sprite);
@@ -372,13 +373,14 @@ TEST_F(AtlasFiles, ShippedSheetDrawsExactlyTheDesignedCells) {
     ASSERT_EQ(al_get_bitmap_width(atlas.sheet), ATLAS_MIN_SIZE);
     ASSERT_EQ(al_get_bitmap_height(atlas.sheet), ATLAS_MIN_SIZE);
     for (const CellArt& cell : designed_cells()) {
-        int opaque = 0, clear = 0;
+        int opaque = 0, clear = 0, drawn = 0;
         for (int y = 0; y < SPRITE_SIZE; ++y)
             for (int x = 0; x < SPRITE_SIZE; ++x) {
                 unsigned char r, g, b, a;
                 al_unmap_rgba(al_get_pixel(atlas.sheet, cell.x + x, cell.y + y), &r, &g, &b, &a);
                 opaque += a == 255;
                 clear += a == 0;
+                drawn += a != 0;
             }
         std::string where = std::to_string(cell.x) + ", " + std::to_string(cell.y);
         switch (cell.fill) {
@@ -387,6 +389,10 @@ TEST_F(AtlasFiles, ShippedSheetDrawsExactlyTheDesignedCells) {
             break;
         case Fill::Sprite:
             EXPECT_GT(opaque, 20) << where;
+            EXPECT_GT(clear, 0) << where;
+            break;
+        case Fill::Soft:
+            EXPECT_GT(drawn, 12) << where;
             EXPECT_GT(clear, 0) << where;
             break;
         case Fill::Clear:

@@ -40,10 +40,12 @@ TEST_P(LogoPlacementTable, BitmapIsCentredOnTheDisplay) {
 INSTANTIATE_TEST_SUITE_P(Displays, LogoPlacementTable, ::testing::ValuesIn(PLACEMENT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Counts red pixels in a column range of a memory bitmap.
-int red_pixels(ALLEGRO_BITMAP* bitmap, int x1, int x2) {
+// Counts red pixels in a rectangle of a memory bitmap (whole columns by default).
+int red_pixels(ALLEGRO_BITMAP* bitmap, int x1, int x2, int y1 = 0, int y2 = -1) {
+    if (y2 < 0)
+        y2 = al_get_bitmap_height(bitmap);
     int count = 0;
-    for (int y = 0; y < al_get_bitmap_height(bitmap); ++y) {
+    for (int y = y1; y < y2; ++y) {
         for (int x = x1; x < x2; ++x) {
             unsigned char r, g, b;
             al_unmap_rgb(al_get_pixel(bitmap, x, y), &r, &g, &b);
@@ -75,6 +77,8 @@ TEST(LogoMark, BothGlyphsAreRedInsideTheirCellsAndTheBorderStaysBlack) {
     EXPECT_EQ(red_pixels(bitmap, 0, 9), 0);
     EXPECT_EQ(red_pixels(bitmap, 99, 108), 0);
     EXPECT_EQ(red_pixels(bitmap, 198, 207), 0);
+    EXPECT_EQ(red_pixels(bitmap, 0, 207, 0, 9), 0);
+    EXPECT_EQ(red_pixels(bitmap, 0, 207, 99, 108), 0);
     al_set_target_bitmap(nullptr);
     al_destroy_bitmap(bitmap);
 }
