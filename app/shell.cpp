@@ -152,7 +152,10 @@ std::string native_path(const ALLEGRO_PATH* path) {
 // nothing is there, which PhysicsFS reports well enough). A mount opens
 // anything that is not a directory as an archive, and opening a named pipe
 // blocks, so this is asked first.
-std::string not_a_directory(const std::string& path) {
+std::string not_a_directory(std::string path) {
+    // "data/" names a directory: a file there would fail stat as "not a directory".
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return std::string();
