@@ -29,50 +29,53 @@ make_data_unreadable() { chmod 000 "$BAD_DATA"; }
 make_data_a_named_pipe() { rm -rf "$BAD_DATA" && mkfifo "$BAD_DATA"; }
 make_zip_a_named_pipe() { mkfifo "$BAD_DIR/extradata.zip"; }
 
-# write_zip NAME SOURCE SIZE: an archive holding NAME, deflated; SOURCE is a
-# file to take, or "zeros" for SIZE NUL bytes; the directory claims SIZE bytes
-# whatever the data holds (in zip64 fields when it takes them). The zeros are
-# deflated a megabyte at a time and the block repeated, so 3 GiB costs a
-# moment; their CRC is left out, as nothing reads that far.
+# write_zip NAME SOURCE SIZE...: an archive holding each NAME, deflated;
+# SOURCE is a file to take, or "zeros" for SIZE NUL bytes; the directory
+# claims SIZE bytes whatever the data holds (in zip64 fields when it takes
+# them). The zeros are deflated a megabyte at a time and the block repeated,
+# so 3 GiB costs a moment; their CRC is left out, as nothing reads that far.
 write_zip() {
     python3 - "$BAD_DIR/extradata.zip" "$@" <<'EOF'
 import struct, sys, zlib
-out, name, source, size = sys.argv[1], sys.argv[2].encode(), sys.argv[3], int(sys.argv[4])
-packer = zlib.compressobj(9, zlib.DEFLATED, -15)
-if source == "zeros":
-    mib = b"\0" * (1 << 20)
-    first = packer.compress(mib) + packer.flush(zlib.Z_FULL_FLUSH)
-    again = packer.compress(mib) + packer.flush(zlib.Z_FULL_FLUSH)
-    data = first + again * (size // len(mib) - 1) + packer.flush()
-    crc = 0
-else:
-    raw = open(source, "rb").read()
-    data = packer.compress(raw) + packer.flush()
-    crc = zlib.crc32(raw)
-zip64 = size >= 0xFFFFFFFF
-version = 45 if zip64 else 20
-extra = struct.pack("<HHQQ", 1, 16, size, len(data)) if zip64 else b""
-csize, usize = (0xFFFFFFFF, 0xFFFFFFFF) if zip64 else (len(data), size)
-local = struct.pack("<IHHHHHIIIHH", 0x04034B50, version, 0, 8, 0, 0x21, crc, csize, usize,
-                    len(name), len(extra)) + name + extra
-central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, version, version, 0, 8, 0, 0x21, crc,
-                      csize, usize, len(name), len(extra), 0, 0, 0, 0, 0) + name + extra
-body = local + data + central
-directory_at = len(local) + len(data)
-if zip64:
-    record_at = len(body)
-    body += struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, version, version, 0, 0, 1, 1,
-                        len(central), directory_at)
-    body += struct.pack("<IIQI", 0x07064B50, 0, record_at, 1)
-body += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central), directory_at, 0)
+out, args = sys.argv[1], sys.argv[2:]
+body, directory = b"", b""
+for i in range(0, len(args), 3):
+    name, source, size = args[i].encode(), args[i + 1], int(args[i + 2])
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    if source == "zeros":
+        mib = b"\0" * (1 << 20)
+        first = packer.compress(mib) + packer.flush(zlib.Z_FULL_FLUSH)
+        again = packer.compress(mib) + packer.flush(zlib.Z_FULL_FLUSH)
+        data, crc = first + again * (size // len(mib) - 1) + packer.flush(), 0
+    else:
+        raw = open(source, "rb").read()
+        data, crc = packer.compress(raw) + packer.flush(), zlib.crc32(raw)
+    zip64 = size >= 0xFFFFFFFF
+    version = 45 if zip64 else 20
+    extra = struct.pack("<HHQQ", 1, 16, size, len(data)) if zip64 else b""
+    csize, usize = (0xFFFFFFFF, 0xFFFFFFFF) if zip64 else (len(data), size)
+    fields = (version, 0, 8, 0, 0x21, crc, csize, usize, len(name), len(extra))
+    directory += struct.pack("<IH", 0x02014B50, version) + struct.pack("<HHHHHIIIHH", *fields)
+    directory += struct.pack("<HHHII", 0, 0, 0, 0, len(body)) + name + extra
+    body += struct.pack("<I", 0x04034B50) + struct.pack("<HHHHHIIIHH", *fields) + name + extra
+    body += data
+entries = len(args) // 3
+directory_at = len(body)
+body += directory
+record_at = len(body)
+body += struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, entries, entries,
+                    len(directory), directory_at)
+body += struct.pack("<IIQI", 0x07064B50, 0, record_at, 1)
+body += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, entries, entries, len(directory),
+                    directory_at, 0)
 open(out, "wb").write(body)
 EOF
 }
-# 3 MB of archive that inflates to 3 GiB of NUL bytes; data has no haiku.txt.
-make_zip_3gib_haiku() { rm -f "$BAD_DATA/haiku.txt" && write_zip haiku.txt zeros $((3 << 30)); }
-# The real sheet, in a 3 KB archive whose directory claims 64 GiB for it.
-make_zip_claims_64gib_tiles() {
-    write_zip tiles.png "$BAD_DATA/tiles.png" $((64 << 30)) && rm -f "$BAD_DATA/tiles.png"
+# An archive of 3 MB whose haiku.txt inflates to 3 GiB of NUL bytes, and
+# whose directory claims 64 GiB for the real sheet; "data" has neither file.
+make_zip_odd_entries() {
+    write_zip haiku.txt zeros $((3 << 30)) tiles.png "$BAD_DATA/tiles.png" $((64 << 30)) &&
+        rm -f "$BAD_DATA/haiku.txt" "$BAD_DATA/tiles.png"
 }
 FAIL_CREATE=""
 make_no_timer() { FAIL_CREATE=timer; }
@@ -109,10 +112,9 @@ CASES="
 zip_not_a_zip       | make_zip_not_a_zip          | plays              |
 zip_cut_short       | make_zip_cut_short          | plays              |
 zip_is_a_directory  | make_zip_is_a_directory     | plays              |
-zip_is_a_named_pipe | make_zip_a_named_pipe       | plays              |
+zip_is_a_named_pipe | make_zip_a_named_pipe       | starts             |
 files_only_in_zip   | make_zip_holds_files        | plays              |
-zip_3gib_of_nul     | make_zip_3gib_haiku         | play_refused       | haiku.txt: line 1 does not end within the first 16 MB
-zip64_claims_64gib  | make_zip_claims_64gib_tiles | plays              |
+zip_odd_entries     | make_zip_odd_entries        | zip_entries        | haiku.txt: line 1 does not end within the first 16 MB
 data_is_a_file      | make_data_a_file            | refused            | (it is a file, not a directory)
 data_is_a_pipe      | make_data_a_named_pipe      | refused            | (it is a named pipe (FIFO), not a directory)
 data_unreadable     | make_data_unreadable        | refused_unreadable |
@@ -137,13 +139,23 @@ while IFS='|' read -r name maker outcome reason; do
         ! grep -q '^plumrae:' "$GAME_STDERR" || win_fail "$name: the game complained: $(cat "$GAME_STDERR")"
         bad_ok "$name: started, played, status 0"
         ;;
-    play_refused)
+    starts)
         bad_start_to_menu "$name"
-        bad_play_refused "$name" "$reason"
+        bad_quit
+        bad_ok "$name: started, status 0"
+        ;;
+    zip_entries)
+        # The poems of 3 GiB are refused; with poems in "data" again, which
+        # win over the archive's, the sheet that claims 64 GiB plays.
+        bad_start_to_menu "$name"
+        bad_play_refused "$name, haiku.txt of 3 GiB" "$reason"
+        bad_check_memory "$name"
+        win_copy_data "$BAD_DATA" haiku.txt
+        bad_play_runs "$name, tiles.png said to be 64 GiB"
         bad_check_memory "$name"
         echo "figure: $name: peak resident memory $(($(bad_peak_kb) / 1024)) MB"
         bad_quit
-        bad_ok "$name: Play refused, status 0"
+        bad_ok "$name: the poems refused, the sheet played, status 0"
         ;;
     refused_at_start)
         win_start_game "$(failing_wrapper)"

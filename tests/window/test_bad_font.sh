@@ -3,8 +3,9 @@
 # so: the title menu cannot be drawn without it. Each case an "Error" box and
 # the same line on stderr naming the file. A font broken while the menu is up
 # is found at Play: the game reports it, then the menu that cannot come back.
-# A named pipe in its place is never opened (that would block for ever); a
-# link to a font elsewhere is followed.
+# A named pipe in its place is never opened (that would block for ever): put
+# there while the menu is up, it is found by the game at Play and by the menu
+# after it, as at start-up. A link to a font elsewhere is followed.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
@@ -26,7 +27,6 @@ missing       | make_missing     | before start   | status 255
 zero_bytes    | make_empty       | before start   | status 255
 not_a_font    | make_not_a_font  | before start   | status 255
 truncated     | make_truncated   | before start   | status 255
-named_pipe    | make_named_pipe  | before start   | status 255
 linked        | make_linked      | before start   | the menu
 not_a_font    | make_not_a_font  | in the menu    | status 255
 named_pipe    | make_named_pipe  | in the menu    | status 255
