@@ -12,6 +12,7 @@
 
 #include <X11/Xlib.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -48,6 +49,12 @@ constexpr int EXIT_DISPLAY_LOST = 1;
 // nothing left to save or show, so the process ends here and now, without
 // them. Built with snprintf and write alone: no lock another thread may hold.
 int on_display_lost(Display* display) {
+    // Every thread that talks to X meets the broken connection; one of them
+    // says so and ends the process, the others wait for it.
+    static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+    if (ending.test_and_set())
+        for (;;)
+            pause();
     char line[256];
     const int n = std::snprintf(line, sizeof line,
                                 "plumrae: Display lost: the connection to the X server %s "
@@ -60,9 +67,9 @@ int on_display_lost(Display* display) {
     _exit(EXIT_DISPLAY_LOST);
 }
 
-// Xlib has one handler for the whole process. GTK puts in its own when the
-// native dialog add-on first opens its display, so ours goes back in after
-// every box as well as at start-up.
+// Xlib has one handler for the whole process. GTK puts in its own (which ends
+// the process without a word) when the native dialog add-on starts, so ours
+// goes back in right after that, as well as at start-up and after every box.
 void handle_display_loss() {
     XSetIOErrorHandler(on_display_lost);
 }
@@ -244,6 +251,8 @@ void report_error(const char* heading, const std::string& text) {
     if (allegro_installed && !al_is_native_dialog_addon_initialized() &&
         !al_init_native_dialog_addon())
         return;
+    if (allegro_installed)
+        handle_display_loss();
     al_show_native_message_box(app_display, "Error", heading, text.c_str(), nullptr,
                                ALLEGRO_MESSAGEBOX_ERROR);
     error_box_shown = true;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The X server goes away under the game, as at a logout or when the server
 # dies: in the title menu and in a game, three times each, the server ended by
-# SIGTERM or SIGKILL in turn (the splash is there to be tried too).
+# SIGTERM or SIGKILL in turn, and once while an error box is up.
 # Every time the game ends on its own within 20 s, with status 1 (never a
 # signal) and the line "plumrae: Display lost: ..." on stderr. Each trial has
 # an X server of its own, stopped by its pid; the time from the kill to the
@@ -40,6 +40,18 @@ trial() {
         game_park
         game_wait_for board 60 || win_fail "$name: Play did not show a board"
         ;;
+    box)
+        # GTK puts in a handler of its own for the box, which says nothing.
+        bad_wait_menu || win_fail "$name: the title menu never came up"
+        mv "$BAD_DATA/haiku.txt" "$BAD_DIR/haiku.txt"
+        win_key Return
+        local end=$((SECONDS + 30))
+        until xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1; do
+            [ $SECONDS -lt $end ] || win_fail "$name: no error box"
+            sleep 0.1
+        done
+        mv "$BAD_DIR/haiku.txt" "$BAD_DATA/haiku.txt"
+        ;;
     esac
     t0=$(bad_now_ms)
     kill -"$signal" "$x_pid"
@@ -67,6 +79,7 @@ menu_3      | menu   | TERM
 game_1      | game   | KILL
 game_2      | game   | TERM
 game_3      | game   | KILL
+error_box   | box    | TERM
 "
 
 while IFS='|' read -r name where signal; do
