@@ -1,8 +1,9 @@
-// al_clear_keyboard_state is still marked unstable in Allegro 5.2. Defining
-// ALLEGRO_UNSTABLE here, in a file that never calls al_init, exposes that one
-// function and leaves the version check of al_init (in app/shell.cpp, which
-// keeps the stable version number) as lenient as before: the game still
-// starts with any later 5.2 library.
+// al_clear_keyboard_state is still marked unstable in Allegro 5.2 (it has
+// been there since 5.2.3). al_init is a macro that hands the library the
+// version of the file it is called from, and with ALLEGRO_UNSTABLE defined
+// there the library accepts only its own exact release. Defining it here, in
+// a file that never calls al_init, exposes the one function and leaves the
+// check of al_init in app/shell.cpp as lenient as before.
 #define ALLEGRO_UNSTABLE
 
 #include "screens/title_menu.h"
