@@ -135,8 +135,8 @@ std::vector<PoemRecord> parse_poem_records(const char* text, size_t size, size_t
 // poems; the rest of the file is never read, nor anything past its first
 // POEM_READ_MAX_BYTES. On false (not a plain file, missing or unreadable, a
 // fault of the file as a whole, no complete poem, a card that cannot be made)
-// error says what is wrong and poems is left as it was on entry. The drawing target on return is
-// the one in use on entry.
+// error says what is wrong and poems is left as it was on entry. The drawing
+// target on return is the one in use on entry.
 bool load_poems(ALLEGRO_FONT* game_font, std::vector<HaikuEntry>& poems, std::string* error);
 
 // A white rounded card with the title in black, 6 pixels of margin around the
