@@ -10,9 +10,14 @@
 #include <allegro5/allegro_ttf.h>
 #include <physfs.h>
 
+#include <X11/Xlib.h>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ALLEGRO_DISPLAY* app_display = nullptr;
 ALLEGRO_TIMER* frame_timer = nullptr;
@@ -35,6 +40,43 @@ constexpr int WINDOWED_HEIGHT = 768;
 
 // al_inhibit_screensaver needs the system; shut_down must know whether it is up.
 bool allegro_installed = false;
+// Set when an error box has been shown, cleared by take_error_box_shown.
+bool error_box_shown = false;
+
+// The status of a game whose X server went away under it (as Xlib's own
+// handler would give); 255 stays the status of a start-up that failed.
+constexpr int EXIT_DISPLAY_LOST = 1;
+
+// Xlib's own handler calls exit() from whichever thread met the broken
+// connection, often the library's X thread; the exit handlers then wait for
+// the main thread, which waits for X, and the game hangs or crashes. There is
+// nothing left to save or show, so the process ends here and now, without
+// them. Built with snprintf and write alone: no lock another thread may hold.
+int on_display_lost(Display* display) {
+    // Every thread that talks to X meets the broken connection; one of them
+    // says so and ends the process, the others wait for it.
+    static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+    if (ending.test_and_set())
+        for (;;)
+            pause();
+    char line[256];
+    const int n = std::snprintf(line, sizeof line,
+                                "plumrae: Display lost: the connection to the X server %s "
+                                "was closed\n",
+                                display ? DisplayString(display) : "");
+    if (n > 0) {
+        const ssize_t written = write(STDERR_FILENO, line, std::min(size_t(n), sizeof line - 1));
+        (void)written; // with stderr gone too there is no one left to tell
+    }
+    _exit(EXIT_DISPLAY_LOST);
+}
+
+// Xlib has one handler for the whole process. GTK puts in its own (which ends
+// the process without a word) when the native dialog add-on starts, so ours
+// goes back in right after that, as well as at start-up and after every box.
+void handle_display_loss() {
+    XSetIOErrorHandler(on_display_lost);
+}
 
 bool covers_monitor(const ALLEGRO_MONITOR_INFO& info) {
     int x = 0, y = 0;
@@ -90,35 +132,54 @@ void init_addons() {
     al_init_image_addon();
 }
 
-void create_timer_and_queue() {
+// The menu and the game pass both to the library without looking, so a
+// start-up without them cannot go on.
+bool create_timer_and_queue() {
     frame_timer = al_create_timer(1.0 / 60.0);
+    if (!frame_timer) {
+        report_error("Cannot run", "The frame timer could not be created.");
+        return false;
+    }
     event_queue = al_create_event_queue();
-    if (!event_queue)
-        return;
+    if (!event_queue) {
+        report_error("Cannot run", "The event queue could not be created.");
+        return false;
+    }
     // A driver that failed to install has no source; registering null would crash.
     if (al_is_keyboard_installed())
         al_register_event_source(event_queue, al_get_keyboard_event_source());
     al_register_event_source(event_queue, al_get_display_event_source(app_display));
-    if (frame_timer)
-        al_register_event_source(event_queue, al_get_timer_event_source(frame_timer));
+    al_register_event_source(event_queue, al_get_timer_event_source(frame_timer));
     if (al_is_mouse_installed())
         al_register_event_source(event_queue, al_get_mouse_event_source());
+    return true;
 }
 
 std::string native_path(const ALLEGRO_PATH* path) {
     return al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP);
 }
 
-// PhysicsFS calls a "data" that is a plain file "not found"; the player is
-// told what is really there.
-bool is_plain_file(const ALLEGRO_PATH* path) {
-    ALLEGRO_FS_ENTRY* entry = al_create_fs_entry(al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP));
-    if (!entry)
-        return false;
-    bool plain =
-        al_fs_entry_exists(entry) && !(al_get_fs_entry_mode(entry) & ALLEGRO_FILEMODE_ISDIR);
-    al_destroy_fs_entry(entry);
-    return plain;
+// What stands at the path instead of a directory, or empty if it is one (or
+// nothing is there, which PhysicsFS reports well enough). A mount opens
+// anything that is not a directory as an archive, and opening a named pipe
+// blocks, so this is asked first.
+std::string not_a_directory(std::string path) {
+    // "data/" names a directory: a file there would fail stat as "not a directory".
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return std::string();
+    if (S_ISREG(st.st_mode))
+        return "it is a file, not a directory";
+    if (S_ISFIFO(st.st_mode))
+        return "it is a named pipe (FIFO), not a directory";
+    return "it is not a directory";
+}
+
+bool is_regular_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool is_directory(const std::string& path) {
@@ -156,25 +217,26 @@ bool mount_data_dir() {
     al_append_path_component(resources_path, DATA_DIR);
     std::string dir = native_path(resources_path);
     al_remove_path_component(resources_path, -1);
-    if (PHYSFS_mount(dir.c_str(), nullptr, 1))
+    // PhysicsFS calls a "data" that is a plain file "not found"; the player is
+    // told what is really there.
+    std::string reason = not_a_directory(dir);
+    if (reason.empty() && PHYSFS_mount(dir.c_str(), nullptr, 1))
         return true;
-    PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-    al_set_path_filename(resources_path, DATA_DIR);
-    bool plain_file = is_plain_file(resources_path);
-    al_set_path_filename(resources_path, nullptr);
-    std::string reason = plain_file ? "it is a file, not a directory" : PHYSFS_getErrorByCode(code);
+    if (reason.empty())
+        reason = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
     report_error("Cannot run",
                  "The data directory " + dir + " could not be opened (" + reason + ").");
     return false;
 }
 
-// The archive is optional: a missing or broken one leaves the search path as it was.
+// The archive is optional: a missing or broken one leaves the search path as
+// it was, and so does one that is no plain file (a named pipe would block).
 void mount_extra_archive() {
     al_set_path_filename(resources_path, EXTRA_ARCHIVE);
     // Tested at the very path that is mounted, not relative to the working directory.
     std::string archive = native_path(resources_path);
     al_set_path_filename(resources_path, nullptr);
-    if (al_filename_exists(archive.c_str()))
+    if (is_regular_file(archive))
         PHYSFS_mount(archive.c_str(), nullptr, 1);
 }
 
@@ -248,8 +310,19 @@ void report_error(const char* heading, const std::string& text) {
     if (allegro_installed && !al_is_native_dialog_addon_initialized() &&
         !al_init_native_dialog_addon())
         return;
+    if (allegro_installed)
+        handle_display_loss();
     al_show_native_message_box(app_display, "Error", heading, text.c_str(), nullptr,
                                ALLEGRO_MESSAGEBOX_ERROR);
+    error_box_shown = true;
+    if (allegro_installed)
+        handle_display_loss();
+}
+
+bool take_error_box_shown() {
+    const bool shown = error_box_shown;
+    error_box_shown = false;
+    return shown;
 }
 
 bool start_up(const char* argv0) {
@@ -258,6 +331,7 @@ bool start_up(const char* argv0) {
         return false;
     }
     allegro_installed = true;
+    handle_display_loss();
     al_install_keyboard();
     al_install_mouse();
     al_install_joystick();
@@ -270,12 +344,16 @@ bool start_up(const char* argv0) {
     al_set_window_title(app_display, "Plumrae");
     start_audio();
     init_addons();
-    create_timer_and_queue();
+    if (!create_timer_and_queue())
+        return false;
     if (!PHYSFS_init(argv0)) {
         report_error("Cannot run", std::string("PhysicsFS could not start (") +
                                        PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()) + ").");
         return false;
     }
+    // A player's own poems are often a link into the data directory;
+    // PhysicsFS refuses every link unless told otherwise.
+    PHYSFS_permitSymbolicLinks(1);
     if (!mount_virtual_file_system())
         return false;
     // Only now: the archive test above must go through the standard file interface.

@@ -7,7 +7,9 @@
 // "extradata.zip"; it then switches file access to PhysicsFS. Screens borrow
 // these objects and never destroy them.
 // shut_down releases whatever start_up managed to create, so it is safe after
-// a start-up that failed part-way.
+// a start-up that failed part-way. When the X server goes away, at any moment
+// after al_init, the process ends at once with status 1 and the line
+// "plumrae: Display lost: ..." on standard error, running no exit handler.
 #pragma once
 
 #include <allegro5/allegro.h>
@@ -46,3 +48,7 @@ std::string asset_path(const char* name);
 // error, then a native error box titled "Error". Blocks until the box is
 // dismissed; shows no box when the native dialog add-on cannot run.
 void report_error(const char* heading, const std::string& text);
+
+// True once after each error box (then false until the next one): the box
+// had the keyboard, so keys let go while it was up never reached the game.
+bool take_error_box_shown();

@@ -1,10 +1,10 @@
 #include "game/atlas.h"
 
+#include "app/asset_file.h"
+#include "game/image_check.h"
+
 #include <allegro5/allegro_image.h>
 #include <array>
-#include <cstdint>
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -83,76 +83,71 @@ std::string size_text(int w, int h) {
     return std::to_string(w) + " x " + std::to_string(h);
 }
 
-uint32_t crc32_of(const unsigned char* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+std::string image_fault_text(const ImageCheck& check) {
+    switch (check.fault) {
+    case ImageFault::Oversized:
+        return "the image is " + std::to_string(check.width) + " x " +
+               std::to_string(check.height) + " pixels, larger than the " +
+               size_text(int(IMAGE_MAX_SIDE), int(IMAGE_MAX_SIDE)) + " the game reads";
+    case ImageFault::CutShort:
+        return "the image is cut short: the file ends before the data its header promises";
+    case ImageFault::Damaged:
+        return "the image is damaged and cannot be decoded";
+    case ImageFault::TooMuchData:
+        return "the file holds more data than an image of " +
+               size_text(int(IMAGE_MAX_SIDE), int(IMAGE_MAX_SIDE)) + " can";
+    case ImageFault::UnknownType:
+    case ImageFault::None:
+        break;
     }
-    return ~crc;
+    return "not an image the game can read";
 }
 
-uint32_t big_endian(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-// The image add-on leaks its row buffers when libpng gives up half-way, so a
-// damaged file is turned away before it reaches the decoder.
-bool png_file_is_whole(ALLEGRO_FILE* file, int64_t size) {
-    std::vector<unsigned char> bytes(size_t(size > 0 ? size : 0));
-    bool read = al_fseek(file, 0, ALLEGRO_SEEK_SET) &&
-                al_fread(file, bytes.data(), bytes.size()) == bytes.size();
-    bool whole = read && png_is_complete(bytes.data(), bytes.size());
-    return al_fseek(file, 0, ALLEGRO_SEEK_SET) && whole;
-}
-
-// Far more than the sprites need. A larger sheet would be decoded whole only
-// for its corner to be used: 16384 x 16384 is a gigabyte and many seconds of a
-// blank screen, and the GL driver keeps much of it after the game. So its
-// header alone turns it away.
-constexpr int ATLAS_MAX_SIZE = 4096;
-
-// "W x H" when the PNG's header (IHDR, first after the signature) gives a size
-// over ATLAS_MAX_SIZE either way; empty otherwise, or if it cannot be read.
-std::string oversized_png(ALLEGRO_FILE* file) {
-    unsigned char head[24];
-    bool read =
-        al_fseek(file, 0, ALLEGRO_SEEK_SET) && al_fread(file, head, sizeof head) == sizeof head;
-    if (!al_fseek(file, 0, ALLEGRO_SEEK_SET) || !read || std::memcmp(head + 12, "IHDR", 4) != 0)
-        return std::string();
-    uint32_t w = big_endian(head + 16);
-    uint32_t h = big_endian(head + 20);
-    if (w <= uint32_t(ATLAS_MAX_SIZE) && h <= uint32_t(ATLAS_MAX_SIZE))
-        return std::string();
-    return std::to_string(w) + " x " + std::to_string(h);
-}
-
-// Reads and decodes the sheet, telling a missing file from one that is not a
-// picture the image add-on can read.
-ALLEGRO_BITMAP* read_sheet(std::string* error) {
-    ALLEGRO_FILE* file = al_fopen(SHEET_NAME, "rb");
-    if (!file) {
-        set_error(error, "not found in the game's data");
+// Every question that can be answered without decoding is asked first: the
+// decoders trust a file's header and fill in what a short file lacks, and the
+// PNG decoder leaks its row buffers when libpng gives up half-way.
+ALLEGRO_BITMAP* read_open_sheet(ALLEGRO_FILE* file, std::string* error) {
+    if (al_fsize(file) == 0) {
+        set_error(error, "the file is empty");
         return nullptr;
     }
-    ALLEGRO_BITMAP* sheet = nullptr;
-    std::string oversize;
-    int64_t size = al_fsize(file);
-    const char* ident = size == 0 ? nullptr : al_identify_bitmap_f(file);
-    if (size == 0)
-        set_error(error, "the file is empty");
-    else if (!ident)
+    const char* ident = al_identify_bitmap_f(file);
+    if (!ident) {
         set_error(error, "not an image the game can read");
-    else if (std::string(ident) == ".png" && !png_file_is_whole(file, size))
-        set_error(error, "the image cannot be decoded (damaged or cut short)");
-    else if (std::string(ident) == ".png" && !(oversize = oversized_png(file)).empty())
-        set_error(error, "the image is " + oversize + " pixels, larger than the " +
-                             size_text(ATLAS_MAX_SIZE, ATLAS_MAX_SIZE) + " the game reads");
+        return nullptr;
+    }
+    const ImageCheck check = check_image(file, ident);
+    if (check.fault != ImageFault::None) {
+        set_error(error, image_fault_text(check));
+        return nullptr;
+    }
     // Colours as the file holds them: the game blends non-premultiplied, so a
     // sheet multiplied by its alpha on loading would darken every soft edge.
-    else if (!(sheet = al_load_bitmap_flags_f(file, ident, ALLEGRO_NO_PREMULTIPLIED_ALPHA)))
+    ALLEGRO_BITMAP* sheet =
+        al_fseek(file, 0, ALLEGRO_SEEK_SET)
+            ? al_load_bitmap_flags_f(file, ident, ALLEGRO_NO_PREMULTIPLIED_ALPHA)
+            : nullptr;
+    if (!sheet)
         set_error(error, "the image cannot be decoded (damaged or cut short)");
+    return sheet;
+}
+
+// Reads and decodes the sheet, telling a missing file, or one that is no
+// plain file, from one that is not a picture the image add-on can read.
+ALLEGRO_BITMAP* read_sheet(std::string* error) {
+    // Asked before the open, which would block on a named pipe.
+    const AssetFileCheck check = check_asset_file(SHEET_NAME);
+    if (check.state != AssetFileState::Plain) {
+        if (error)
+            *error = asset_file_message(SHEET_NAME, check);
+        return nullptr;
+    }
+    ALLEGRO_FILE* file = al_fopen(SHEET_NAME, "rb");
+    if (!file) {
+        set_error(error, "cannot be opened");
+        return nullptr;
+    }
+    ALLEGRO_BITMAP* sheet = read_open_sheet(file, error);
     al_fclose(file);
     return sheet;
 }
@@ -184,26 +179,6 @@ bool sheet_is_large_enough(ALLEGRO_BITMAP* sheet, std::string* error) {
 }
 
 } // namespace
-
-bool png_is_complete(const unsigned char* data, size_t size) {
-    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size < 8 || std::memcmp(data, SIGNATURE, 8) != 0)
-        return false;
-    size_t at = 8;
-    // Each chunk: 4-byte length, 4-byte type, the data, and a CRC of type and data.
-    while (size - at >= 12) {
-        uint32_t length = big_endian(data + at);
-        if (length > size - at - 12)
-            return false;
-        const unsigned char* type = data + at + 4;
-        if (crc32_of(type, 4 + size_t(length)) != big_endian(type + 4 + length))
-            return false;
-        if (std::memcmp(type, "IEND", 4) == 0)
-            return true;
-        at += 12 + size_t(length);
-    }
-    return false;
-}
 
 bool load_tile_atlas(TileAtlas& atlas, std::string* error) {
     atlas = TileAtlas{};

@@ -1,11 +1,13 @@
 // The sprite sheet "tiles.png" cut into 16 x 16 sub-bitmaps.
 //
 // load_tile_atlas loads the sheet and makes every cut; all sprites share the
-// sheet's pixels. On failure (no file, not a decodable image, smaller than
-// ATLAS_MIN_SIZE either way, or too large for the current display's bitmaps)
-// it returns false with error naming "tiles.png" and saying why, and leaves
-// the atlas all null. destroy_tile_atlas destroys the cuts, then the sheet,
-// and is safe on an all-null atlas.
+// sheet's pixels. Before it decodes anything it makes sure "tiles.png" is a
+// plain file and checks the image against its header (game/image_check.h). On
+// failure (no plain file, not a whole, decodable image of at most 4096 pixels
+// a side, smaller than ATLAS_MIN_SIZE either way, or too large for the
+// current display's bitmaps) it returns false with error naming "tiles.png"
+// and saying why, and leaves the atlas all null. destroy_tile_atlas destroys the cuts, then the
+// sheet, and is safe on an all-null atlas.
 #pragma once
 
 #include <allegro5/allegro.h>
@@ -32,7 +34,4 @@ struct TileAtlas {
 
 bool load_tile_atlas(TileAtlas& atlas, std::string* error);
 
-// True if data holds a PNG file whose chunks are all whole, with matching
-// CRCs, up to its IEND chunk. False for anything else, including no data.
-bool png_is_complete(const unsigned char* data, size_t size);
 void destroy_tile_atlas(TileAtlas& atlas);

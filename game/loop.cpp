@@ -1,5 +1,6 @@
 #include "game/loop.h"
 
+#include "app/asset_file.h"
 #include "app/shell.h"
 #include "game/collection.h"
 #include "game/game_state.h"
@@ -33,15 +34,17 @@ bool asset_failure(std::string* error, const char* file, const std::string& why)
 }
 
 bool load_game_font(GameState& game, std::string* error) {
+    // Asked before the loader opens the file, which would block on a named
+    // pipe; looked up through the same file system the loader uses, so
+    // "missing" means missing from the data directory and the extra archive
+    // alike.
+    const AssetFileCheck check = check_asset_file(FONT_FILE);
+    if (check.state != AssetFileState::Plain)
+        return asset_failure(error, FONT_FILE, asset_file_message(FONT_FILE, check));
     game.game_font = al_load_ttf_font(FONT_FILE, FONT_SIZE, ALLEGRO_TTF_MONOCHROME);
     if (game.game_font)
         return true;
-    // Looked up through the same file system the loader used, so "missing"
-    // means missing from the data directory and the extra archive alike.
-    const bool exists = al_filename_exists(FONT_FILE);
-    return asset_failure(error, FONT_FILE,
-                         exists ? "the file is not a font the game can read"
-                                : "the file is missing from the data directory");
+    return asset_failure(error, FONT_FILE, "the file is not a font the game can read");
 }
 
 bool load_game_poems(GameState& game, std::string* error) {

@@ -1,5 +1,14 @@
+// al_clear_keyboard_state is still marked unstable in Allegro 5.2 (it has
+// been there since 5.2.3). al_init is a macro that hands the library the
+// version of the file it is called from, and with ALLEGRO_UNSTABLE defined
+// there the library accepts only its own exact release. Defining it here, in
+// a file that never calls al_init, exposes the one function and leaves the
+// check of al_init in app/shell.cpp as lenient as before.
+#define ALLEGRO_UNSTABLE
+
 #include "screens/title_menu.h"
 
+#include "app/asset_file.h"
 #include "app/shell.h"
 
 #include <allegro5/allegro_font.h>
@@ -54,7 +63,10 @@ TextBox measure(const ALLEGRO_FONT* font, const char* text) {
 }
 
 bool load_fonts(MenuResources& res) {
-    res.title_font = al_load_ttf_font(FONT_FILE, TITLE_FONT_SIZE, 0);
+    // Asked before the loader opens the file, which would block on a named pipe.
+    const AssetFileCheck check = check_asset_file(FONT_FILE);
+    const bool plain = check.state == AssetFileState::Plain;
+    res.title_font = plain ? al_load_ttf_font(FONT_FILE, TITLE_FONT_SIZE, 0) : nullptr;
     res.item_font = res.title_font
                         ? al_load_ttf_font(FONT_FILE, ITEM_FONT_SIZE, ALLEGRO_TTF_MONOCHROME)
                         : nullptr;
@@ -64,9 +76,27 @@ bool load_fonts(MenuResources& res) {
         al_destroy_font(res.title_font);
     // The copy that was read, when there is one: the player's own or the shipped one.
     const std::string path = asset_path(FONT_FILE);
-    report_error("Cannot run", "The font \"" + path + "\" could not be loaded" +
-                                   (path == FONT_FILE ? " from the data directory." : "."));
+    const std::string where = path == FONT_FILE ? " from the data directory" : "";
+    report_error("Cannot run", "The font \"" + path + "\" could not be loaded" + where +
+                                   (plain ? "." : " (" + check.reason + ")."));
     return false;
+}
+
+bool primary_button_down() {
+    if (!al_is_mouse_installed())
+        return false;
+    ALLEGRO_MOUSE_STATE state;
+    al_get_mouse_state(&state);
+    return al_mouse_button_down(&state, 1);
+}
+
+// A native box takes the keyboard while it is up, so the release of a key
+// pressed before it (the Return that chose Play) never reaches the library,
+// which then takes the next press of that key for a repeat and sends no
+// key-down. Clearing its state after a box makes the next press a press.
+void forget_keys_held_across_a_box() {
+    if (take_error_box_shown() && al_is_keyboard_installed())
+        al_clear_keyboard_state(app_display);
 }
 
 void make_colours(MenuResources& res) {
@@ -165,10 +195,11 @@ MenuLayout make_menu_layout(int target_width, int target_height, const TextBox& 
     return layout;
 }
 
-MenuState new_menu_state() {
+MenuState new_menu_state(bool button_held) {
     MenuState menu{};
     menu.selection = MenuItem::Play;
     menu.hover = MenuItem::None;
+    menu.button_held = button_held;
     menu.running = true;
     menu.redraw = true;
     return menu;
@@ -246,7 +277,10 @@ void menu_handle_event(MenuState& menu, const MenuLayout& layout, const ALLEGRO_
 MenuChoice run_title_menu() {
     MenuResources res;
     make_colours(res);
-    MenuState menu = new_menu_state();
+    forget_keys_held_across_a_box();
+    // A press that began in the game (on its exit button) is still held: its
+    // release over an item must not choose it.
+    MenuState menu = new_menu_state(primary_button_down());
     if (!load_fonts(res))
         return MenuChoice::Failed;
     res.title_text = al_ustr_new(TITLE);

@@ -62,8 +62,9 @@ MenuLayout make_menu_layout(int target_width, int target_height, const TextBox& 
                             const TextBox& play_selected, const TextBox& quit,
                             const TextBox& quit_selected);
 
-// The state on entry: Play selected, nothing hovered, running, a frame due.
-MenuState new_menu_state();
+// The state on entry: Play selected, nothing hovered, running, a frame due,
+// and button 1 held as the mouse says it is on entry.
+MenuState new_menu_state(bool button_held = false);
 
 // Takes one event from the queue; a timer event runs menu_tick.
 void menu_handle_event(MenuState& menu, const MenuLayout& layout, const ALLEGRO_EVENT& event);

@@ -1,14 +1,21 @@
 // plumrae-check-poems: checks a poem collection before it ships. It reads the
-// file with the game's own parser and reports the poems, everything the game
-// would mend or drop, and every character the game font cannot draw.
+// file with the game's own reader and reports the poems, everything the game
+// would mend or drop, every fault for which the game would refuse the whole
+// file (UTF-16 text, lines ended by a carriage return alone, a line with no
+// end in the part the game reads), and every character the game font cannot
+// draw. A collection that is no plain file (a directory, a named pipe, a
+// device) is not read at all, as the game does not read it.
 //
 // Exit status: 0 nothing to report, 1 problems found, 2 bad usage or a file
 // (collection or font) that cannot be read.
+#include "app/asset_file.h"
 #include "app/shell.h"
 #include "game/poems.h"
 
 #include <allegro5/allegro_ttf.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -69,16 +76,34 @@ std::string default_font() {
     return "";
 }
 
-bool read_whole_file(const std::string& path, std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+// Reads the collection as the game does: only a plain file, through the
+// game's reader with the game's byte limit, so every fault of the file as a
+// whole that the game would refuse is noted here too. The message says why a
+// file cannot be read at all.
+bool read_collection(const std::string& path, std::vector<PoemFault>& faults,
+                     std::vector<PoemRecord>& records, std::string& why) {
+    const AssetFileCheck check = check_native_file(path.c_str());
+    if (check.state != AssetFileState::Plain) {
+        why = check.reason;
         return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        why = std::strerror(errno);
+        return false;
+    }
+    PoemReader reader = start_poem_reader(SIZE_MAX, POEM_READ_MAX_BYTES, &faults);
     char chunk[65536];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    bool ok = !std::ferror(file);
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (!feed_poem_reader(reader, chunk, got))
+            break;
+    }
+    const bool ok = !std::ferror(file);
     std::fclose(file);
+    records = finish_poem_reader(reader);
+    if (!ok)
+        why = "a read error";
     return ok;
 }
 
@@ -105,6 +130,11 @@ std::string describe_fault(const PoemFault& fault) {
                       "the file ends %zu line(s) into a poem; the game drops those lines",
                       fault.count);
         break;
+    case PoemFaultKind::ByteOrderMark:
+    case PoemFaultKind::Utf16:
+    case PoemFaultKind::CrLineEnds:
+    case PoemFaultKind::LineTooLong:
+        return describe_file_fault(fault);
     }
     return text;
 }
@@ -177,9 +207,11 @@ int main(int argc, char** argv) {
                      argv[0]);
         return EXIT_USAGE;
     }
-    std::string text;
-    if (!read_whole_file(options.collection, text)) {
-        std::fprintf(stderr, "%s: cannot be read\n", options.collection.c_str());
+    std::vector<PoemFault> faults;
+    std::vector<PoemRecord> records;
+    std::string why;
+    if (!read_collection(options.collection, faults, records, why)) {
+        std::fprintf(stderr, "%s: cannot be read (%s)\n", options.collection.c_str(), why.c_str());
         return EXIT_USAGE;
     }
     if (!al_init() || !al_init_font_addon() || !al_init_ttf_addon()) {
@@ -194,6 +226,13 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    // The font loader would block on a named pipe as the game's would.
+    const AssetFileCheck font_check = check_native_file(options.font.c_str());
+    if (font_check.state != AssetFileState::Plain) {
+        std::fprintf(stderr, "%s: cannot be read (%s)\n", options.font.c_str(),
+                     font_check.reason.c_str());
+        return EXIT_USAGE;
+    }
     ALLEGRO_FONT* font = al_load_ttf_font(options.font.c_str(), -30, ALLEGRO_TTF_MONOCHROME);
     if (!font) {
         std::fprintf(stderr, "%s: cannot be loaded as a font (give one with --font)\n",
@@ -201,19 +240,27 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
 
-    std::vector<PoemFault> faults;
-    std::vector<PoemRecord> records =
-        parse_poem_records(text.data(), text.size(), SIZE_MAX, &faults);
     list_poems(options.collection, records);
     std::printf("  checked with the font %s\n", options.font.c_str());
 
     int problems = 0;
-    if (records.empty()) {
+    const bool refused = std::any_of(faults.begin(), faults.end(),
+                                     [](const PoemFault& f) { return is_file_fault(f.kind); });
+    // A file the game refuses says why below; "no complete poem" would only hide it.
+    if (records.empty() && !refused) {
         std::printf("  no complete poem: a poem is a title and three verse lines\n");
         ++problems;
     }
     for (const PoemFault& fault : faults) {
-        std::printf("  line %zu: %s\n", fault.line, describe_fault(fault).c_str());
+        // A byte-order mark is mended without a trace: worth knowing, no problem.
+        if (fault.kind == PoemFaultKind::ByteOrderMark) {
+            std::printf("  note: %s\n", describe_fault(fault).c_str());
+            continue;
+        }
+        if (is_file_fault(fault.kind))
+            std::printf("  %s\n", describe_fault(fault).c_str());
+        else
+            std::printf("  line %zu: %s\n", fault.line, describe_fault(fault).c_str());
         ++problems;
     }
     problems += report_blank_lines(records);

@@ -7,7 +7,7 @@ packages=(
   # build
   g++ cmake make pkg-config
   liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev liballegro-audio5-dev
-  liballegro-acodec5-dev liballegro-dialog5-dev liballegro-physfs5-dev libphysfs-dev
+  liballegro-acodec5-dev liballegro-dialog5-dev liballegro-physfs5-dev libphysfs-dev libx11-dev
   # tests and tools
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 zip
   # real-window tests

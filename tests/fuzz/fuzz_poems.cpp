@@ -5,6 +5,7 @@
 // in, trimmed.
 #include "game/poems.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,34 @@ bool same_records(const std::vector<PoemRecord>& a, const std::vector<PoemRecord
     return true;
 }
 
+// The same text fed in pieces whose sizes come from its own bytes.
+std::vector<PoemRecord> parse_in_pieces(const char* text, size_t size,
+                                        std::vector<PoemFault>* faults) {
+    PoemReader reader = start_poem_reader(SIZE_MAX, SIZE_MAX, faults);
+    size_t at = 0;
+    for (size_t i = 0; at < size; ++i) {
+        const size_t piece = std::min<size_t>(size - at, 1 + uint8_t(text[i % size]) % 7);
+        if (!feed_poem_reader(reader, text + at, piece))
+            break;
+        at += piece;
+    }
+    return finish_poem_reader(reader);
+}
+
+bool same_faults(const std::vector<PoemFault>& a, const std::vector<PoemFault>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].kind != b[i].kind || a[i].line != b[i].line || a[i].count != b[i].count)
+            return false;
+    }
+    return true;
+}
+
+bool starts_with(const std::string& s, const char* prefix) {
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -113,7 +142,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<PoemRecord> all = parse_poem_records(text, size, SIZE_MAX, &faults);
     std::vector<PoemRecord> used = parse_poem_records(text, size, MAX_POEMS_USED);
 
-    const std::vector<std::string> lines = split_lines(std::string(text, size));
+    std::vector<PoemFault> piece_faults;
+    std::vector<PoemRecord> pieces = parse_in_pieces(text, size, &piece_faults);
+    check(pieces.size() == all.size() && same_records(all, pieces, all.size()));
+    check(same_faults(faults, piece_faults));
+
+    // A UTF-16 byte-order mark refuses the file; a UTF-8 one is skipped.
+    std::string whole(text, size);
+    if (starts_with(whole, "\xFF\xFE") || starts_with(whole, "\xFE\xFF")) {
+        check(all.empty() && faults.size() == 1 && faults[0].kind == PoemFaultKind::Utf16);
+        return 0;
+    }
+    if (starts_with(whole, "\xEF\xBB\xBF"))
+        whole.erase(0, 3);
+    const std::vector<std::string> lines = split_lines(whole);
     check(all.size() == lines.size() / LINES_PER_RECORD);
     check(used.size() == std::min(all.size(), MAX_POEMS_USED));
     check(same_records(all, used, used.size()));
@@ -124,7 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int v = 0; v < VERSES_PER_POEM; ++v)
             check_line(all[i].verses[v], lines[i * LINES_PER_RECORD + 1 + v], VERSE_MAX_BYTES);
     }
-    for (const PoemFault& fault : faults)
-        check(fault.line >= 1 && fault.line <= lines.size());
+    for (const PoemFault& fault : faults) {
+        if (fault.kind != PoemFaultKind::ByteOrderMark)
+            check(fault.line >= 1 && fault.line <= lines.size());
+    }
     return 0;
 }

@@ -8,9 +8,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -108,6 +111,27 @@ const ParseCase PARSE_CASES[] = {
      2,
      {poem("T", "a", "b", "c"), poem("U", "d", "e", "f")}},
     {"max_records_zero", "T\na\nb\nc\n", 0, {}},
+    {"utf8_byte_order_mark_skipped",
+     "\xEF\xBB\xBFT\na\nb\nc",
+     SIZE_MAX,
+     {poem("T", "a", "b", "c")}},
+    {"byte_order_mark_past_the_start_is_text",
+     "T\n\xEF\xBB\xBF"
+     "a\nb\nc",
+     SIZE_MAX,
+     {poem("T",
+           "\xEF\xBB\xBF"
+           "a",
+           "b", "c")}},
+    {"utf16_little_endian_gives_nothing",
+     std::string("\xFF\xFET\0\n\0a\0\n\0b\0\n\0c\0", 16),
+     SIZE_MAX,
+     {}},
+    {"utf16_big_endian_gives_nothing",
+     std::string("\xFE\xFF\0T\0\n\0a\0\n\0b\0\n\0c", 16),
+     SIZE_MAX,
+     {}},
+    {"carriage_returns_alone_give_one_line", "T\ra\rb\rc\r", SIZE_MAX, {}},
 };
 
 class ParseTable : public ::testing::TestWithParam<ParseCase> {};
@@ -126,6 +150,117 @@ TEST_P(ParseTable, GivesTheExpectedRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Poems, ParseTable, ::testing::ValuesIn(PARSE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<std::tuple<PoemFaultKind, size_t, size_t>> fault_list(const std::vector<PoemFault>& f) {
+    std::vector<std::tuple<PoemFaultKind, size_t, size_t>> list;
+    for (const PoemFault& fault : f)
+        list.emplace_back(fault.kind, fault.line, fault.count);
+    return list;
+}
+
+// The file comes in pieces of any size: fed a byte at a time, the reader finds
+// the same poems and the same faults as from the whole text at once.
+TEST_P(ParseTable, ByteByByteGivesTheSameAsAWhole) {
+    const ParseCase& c = GetParam();
+    std::vector<PoemFault> whole_faults;
+    Records whole = parse_poem_records(c.text.data(), c.text.size(), c.max_records, &whole_faults);
+    std::vector<PoemFault> faults;
+    PoemReader reader = start_poem_reader(c.max_records, SIZE_MAX, &faults);
+    for (char byte : c.text) {
+        if (!feed_poem_reader(reader, &byte, 1))
+            break;
+    }
+    Records got = finish_poem_reader(reader);
+    ASSERT_EQ(got.size(), whole.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].title, whole[i].title) << "record " << i;
+        for (int v = 0; v < VERSES_PER_POEM; ++v)
+            EXPECT_EQ(got[i].verses[v], whole[i].verses[v]) << "record " << i << " verse " << v;
+    }
+    EXPECT_EQ(fault_list(faults), fault_list(whole_faults));
+}
+
+struct FileFaultCase {
+    const char* name;
+    std::string text;
+    PoemFaultKind kind;
+    bool refused; // the game does not play the file
+};
+
+void PrintTo(const FileFaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const FileFaultCase FILE_FAULT_CASES[] = {
+    // name                     text                                                  fault                         refused
+    {"utf16_little_endian",     std::string("\xFF\xFEP\0l\0u\0m\0\n\0", 12),             PoemFaultKind::Utf16,         true},
+    {"utf16_big_endian",        std::string("\xFE\xFF\0P\0l\0u\0m\0\n", 12),             PoemFaultKind::Utf16,         true},
+    {"carriage_returns_alone",  "Plum\rone\rtwo\rthree\r",                              PoemFaultKind::CrLineEnds,    true},
+    {"byte_order_mark",         "\xEF\xBB\xBFPlum\none\ntwo\nthree\n",                  PoemFaultKind::ByteOrderMark, false},
+};
+// clang-format on
+
+class FileFaults : public ::testing::TestWithParam<FileFaultCase> {};
+
+TEST_P(FileFaults, AreNotedOnceAtTheFirstLine) {
+    const FileFaultCase& c = GetParam();
+    std::vector<PoemFault> faults;
+    parse_poem_records(c.text.data(), c.text.size(), SIZE_MAX, &faults);
+    ASSERT_EQ(faults.size(), 1u) << "no other fault hides the cause";
+    EXPECT_EQ(faults[0].kind, c.kind);
+    EXPECT_EQ(faults[0].line, 1u);
+    EXPECT_EQ(is_file_fault(c.kind), c.refused);
+    EXPECT_FALSE(describe_file_fault(faults[0]).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Poems, FileFaults, ::testing::ValuesIn(FILE_FAULT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PoemReader, ByteLimitStopsInsideALineAndKeepsTheRecordsBefore) {
+    const std::string text = "T\na\nb\nc\nU\nd\n" + std::string(100, 'x') + "\nf\n";
+    std::vector<PoemFault> faults;
+    PoemReader reader = start_poem_reader(SIZE_MAX, 40, &faults);
+    EXPECT_FALSE(feed_poem_reader(reader, text.data(), text.size()));
+    Records got = finish_poem_reader(reader);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].kind, PoemFaultKind::LineTooLong);
+    EXPECT_EQ(faults[0].line, 7u);
+    EXPECT_EQ(faults[0].count, 40u - 12u);
+}
+
+TEST(PoemReader, FileEndingRightAtTheLimitIsWhole) {
+    const std::string text = "T\na\nb\nc";
+    std::vector<PoemFault> faults;
+    PoemReader reader = start_poem_reader(SIZE_MAX, text.size(), &faults);
+    EXPECT_TRUE(feed_poem_reader(reader, text.data(), text.size()));
+    EXPECT_EQ(finish_poem_reader(reader).size(), 1u);
+    EXPECT_TRUE(faults.empty());
+}
+
+// A 64 MB title in 1 MB pieces: the reader never holds more of it than the
+// title's limit and a character, yet notes its full length, and white space
+// round a short title costs nothing either.
+TEST(PoemReader, KeepsNoMoreOfALineThanItsLimitNeeds) {
+    const std::string piece(1024 * 1024, 'x');
+    std::vector<PoemFault> faults;
+    PoemReader reader = start_poem_reader(SIZE_MAX, SIZE_MAX, &faults);
+    for (int i = 0; i < 64; ++i) {
+        feed_poem_reader(reader, piece.data(), piece.size());
+        ASSERT_LE(reader.kept.size(), TITLE_MAX_BYTES + 4);
+    }
+    const std::string spaces(8 * 1024 * 1024, ' ');
+    const std::string rest = "\n" + spaces + "verse" + spaces + "\nb\nc\n";
+    feed_poem_reader(reader, rest.data(), rest.size());
+    Records got = finish_poem_reader(reader);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].title, std::string(TITLE_MAX_BYTES, 'x'));
+    EXPECT_EQ(got[0].verses[0], "verse");
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].kind, PoemFaultKind::TitleCut);
+    EXPECT_EQ(faults[0].count, 64u * 1024 * 1024);
+}
 
 TEST(PoemParser, LongTitleCutAtACharacterBoundary) {
     std::string text = repeat(A_KANA, 10000) + "\na\nb\nc\n";
@@ -243,6 +378,7 @@ class PoemLoading : public ::testing::Test {
             ASSERT_NE(PHYSFS_init(nullptr), 0);
             started_physfs = true;
         }
+        PHYSFS_permitSymbolicLinks(1); // as the game's start-up does
         ASSERT_NE(PHYSFS_mount(dir.c_str(), nullptr, 0), 0);
         al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
         // The font's file stays open for the font's life and keeps the
@@ -264,8 +400,7 @@ class PoemLoading : public ::testing::Test {
         PHYSFS_unmount(dir.c_str());
         if (started_physfs)
             PHYSFS_deinit();
-        std::remove((dir + "/haiku.txt").c_str());
-        rmdir(dir.c_str());
+        std::filesystem::remove_all(dir);
     }
 
     void write_collection(const std::string& text) {
@@ -354,9 +489,83 @@ TEST_F(PoemLoading, EmptyTitleGivesABlankCardOfLineHeight) {
 
 TEST_F(PoemLoading, MissingFileIsReportedAndLeavesPoemsAlone) {
     EXPECT_FALSE(load());
-    EXPECT_EQ(error.rfind("haiku.txt: cannot be opened (", 0), 0u) << error;
+    EXPECT_EQ(error, "haiku.txt: not found in the game's data");
     EXPECT_TRUE(poems.empty());
     EXPECT_EQ(al_get_target_bitmap(), target);
+}
+
+// What stands at "haiku.txt" when it is no plain file, or one the game
+// refuses as a whole: each is told, at once and without opening it when it
+// is not a plain file (a named pipe would block the open for ever).
+struct OddFile {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* says;
+};
+
+void PrintTo(const OddFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// clang-format off
+const OddFile ODD_FILES[] = {
+    // name              how it is made                                                             error
+    {"a_directory",      [](const std::string& p) { mkdir(p.c_str(), 0755); },                       "haiku.txt: a directory, not a file"},
+    {"a_named_pipe",     [](const std::string& p) { mkfifo(p.c_str(), 0644); },                      "haiku.txt: a named pipe (FIFO), not a file"},
+    {"link_to_zeros",    [](const std::string& p) { (void)!symlink("/dev/zero", p.c_str()); },        "haiku.txt: a device, not a file"},
+    {"link_to_nothing",  [](const std::string& p) { (void)!symlink("nowhere", p.c_str()); },
+                                                                                                     "haiku.txt: a symbolic link to a file that does not exist"},
+    {"sparse_gigabyte",  [](const std::string& p) { write_text(p, ""); (void)!truncate(p.c_str(), off_t(1) << 30); },
+                                                                                                     "haiku.txt: line 1 does not end within the first 16 MB of the file, the most the game reads"},
+    {"utf16",            [](const std::string& p) { write_text(p, std::string("\xFF\xFEP\0l\0u\0m\0\n\0", 12)); },
+                                                                                                     "haiku.txt: the file is UTF-16 text; the game reads UTF-8 (save it as UTF-8)"},
+    {"carriage_returns", [](const std::string& p) { write_text(p, "Plum\rone\rtwo\rthree\r"); },
+                                                                                                     "haiku.txt: the file's lines end in a carriage return alone"},
+};
+// clang-format on
+
+class OddFiles : public PoemLoading, public ::testing::WithParamInterface<OddFile> {};
+
+TEST_P(OddFiles, AreReportedAndLeavePoemsAlone) {
+    GetParam().make(dir + "/haiku.txt");
+    counting_dir = dir;
+    al_set_new_file_interface(&COUNTING_INTERFACE);
+    bytes_read_through_counter = 0;
+    const bool loaded = load();
+    al_set_physfs_file_interface();
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(error.rfind(GetParam().says, 0), 0u) << error;
+    EXPECT_TRUE(poems.empty());
+    EXPECT_LE(bytes_read_through_counter, POEM_READ_MAX_BYTES + 64 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Poems, OddFiles, ::testing::ValuesIn(ODD_FILES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PoemLoading, UnreadableFileIsReportedAsSuch) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads a file of mode 000";
+    write_collection("A\na\nb\nc\n");
+    ASSERT_EQ(chmod((dir + "/haiku.txt").c_str(), 0), 0);
+    EXPECT_FALSE(load());
+    EXPECT_EQ(error, "haiku.txt: cannot be opened (permission denied)");
+}
+
+TEST_F(PoemLoading, LinkedCollectionIsFollowed) {
+    write_text(dir + "/mine.txt", "Mine\na\nb\nc\n");
+    ASSERT_EQ(symlink((dir + "/mine.txt").c_str(), (dir + "/haiku.txt").c_str()), 0);
+    ASSERT_TRUE(load()) << error;
+    EXPECT_STREQ(al_cstr(poems[0].title), "Mine");
+}
+
+TEST_F(PoemLoading, ByteOrderMarkIsSkipped) {
+    write_collection("\xEF\xBB\xBFPlum\na\nb\nc\n");
+    ASSERT_TRUE(load()) << error;
+    EXPECT_STREQ(al_cstr(poems[0].title), "Plum");
 }
 
 struct BadCollection {

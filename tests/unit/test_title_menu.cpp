@@ -249,6 +249,23 @@ TEST_P(MenuTable, EventsLeadToTheExpectedState) {
 INSTANTIATE_TEST_SUITE_P(Cases, MenuTable, ::testing::ValuesIn(MENU_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The exit button of a game ends it on the press; the menu comes up with the
+// button still held. Dragging onto an item and releasing chooses nothing, and
+// the next movement after the release hovers again.
+TEST(Menu, ButtonHeldOnEntryChoosesNothingOnRelease) {
+    const MenuLayout layout = layout_for(1024, 768);
+    for (const Step& onto : {ON_QUIT, ON_PLAY}) {
+        MenuState menu = new_menu_state(true);
+        for (const Step& step : {OFF_ITEMS, onto, release(), TICK, TICK})
+            menu_handle_event(menu, layout, event_for(step));
+        EXPECT_TRUE(menu.running) << "released over the item at y " << onto.b;
+        EXPECT_EQ(menu.selection, MenuItem::Play);
+        EXPECT_EQ(menu.hover, MenuItem::None);
+        menu_handle_event(menu, layout, event_for(onto));
+        EXPECT_NE(menu.hover, MenuItem::None) << "the next movement hovers again";
+    }
+}
+
 TEST(Menu, TickAsksForAFrameAndClearsPressedBits) {
     const MenuLayout layout = layout_for(1024, 768);
     MenuState menu = new_menu_state();

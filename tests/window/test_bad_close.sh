@@ -2,7 +2,8 @@
 # The window's close box at every moment: during the splash and in the title
 # menu it ends the program with status 0; on a board, during a step and on a
 # poem screen it ends the game and the title menu comes back. No box, nothing
-# on stderr from the game.
+# on stderr from the game. Also stray input across the end of a game: the
+# exit button's press dragged onto Quit or Play and let go chooses nothing.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
@@ -48,6 +49,36 @@ on_poem() {
 
 in_menu() { close_now; }
 
+# The game's exit button pressed, the press dragged onto a menu item and let
+# go there: the press belongs to the game, which it ended, so the release
+# chooses nothing. The menu learns on entry that the button is down.
+exit_drag_onto() {
+    local item=$1 x y w h shot="$WIN_TMP/menu_items.png"
+    bad_play_runs_until board
+    read -r x y < <(game_px 35 445)
+    win_move "$x" "$y"
+    sleep 0.1
+    win_press
+    bad_wait_menu || win_fail "drag onto $item: the press on the exit button did not end the game"
+    win_screenshot "$shot"
+    if [ "$item" = Quit ]; then
+        read -r x y w h < <(WIN_FUZZ=3% win_colour_box "$shot" '#808080') # the half-white Quit
+    else
+        read -r x y w h < <(win_colour_box "$shot" '#FFFFFF') # the selected "> Play <"
+    fi
+    [ "$w" -gt 0 ] || win_fail "drag onto $item: no $item item on the menu"
+    # An item's hit box is as high as its text but starts some pixels above
+    # the ink: the top of the ink lies inside it.
+    win_move $((x + w / 2)) $((y + 2))
+    sleep 0.2
+    win_release
+    sleep 1
+    win_game_running || win_fail "drag onto $item: the release ended the program"
+    bad_is_menu || win_fail "drag onto $item: the release started something"
+}
+exit_drag_onto_quit() { exit_drag_onto Quit; }
+exit_drag_onto_play() { exit_drag_onto Play; }
+
 bad_play_runs_until() {
     bad_press_play
     game_park
@@ -60,6 +91,8 @@ splash      | in_splash   | exit 0
 board       | on_board    | menu
 step        | during_step | menu
 poem        | on_poem     | menu
+exit_quit   | exit_drag_onto_quit | menu
+exit_play   | exit_drag_onto_play | menu
 menu        | in_menu     | exit 0
 "
 

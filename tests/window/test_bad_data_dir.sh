@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Start-up faults around the data: an "extradata.zip" that is no zip or is cut
-# short is ignored (the game starts and plays); files found only in the
-# archive are used; a "data" that is a plain file, or a directory the game may
-# not read, ends the program with status 255 after a box and a stderr line
-# naming the directory (and, for the file, saying so); with no X server at all the program ends at once with
-# status 255 and a line on stderr.
+# Start-up faults around the data: an "extradata.zip" that is no zip, is cut
+# short or is a named pipe is ignored (the game starts and plays); files found
+# only in the archive are used, an entry that inflates to 3 GiB of NUL bytes
+# and one whose directory claims 64 GiB among them (the first refused at Play,
+# the second played, both in little memory); a "data" that is a plain file, a
+# named pipe, or a directory the game may not read, ends the program with
+# status 255 after a box and a stderr line naming the directory (and saying
+# what it is); so does a frame timer or event queue that cannot be created.
+# Files the player may not read are told as such at Play. With no X server at
+# all the program ends at once with status 255 and a line on stderr.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
@@ -22,6 +26,71 @@ make_zip_holds_files() {
 }
 make_data_a_file() { rm -rf "$BAD_DATA" && echo "not a directory" >"$BAD_DATA"; }
 make_data_unreadable() { chmod 000 "$BAD_DATA"; }
+make_data_a_named_pipe() { rm -rf "$BAD_DATA" && mkfifo "$BAD_DATA"; }
+make_zip_a_named_pipe() { mkfifo "$BAD_DIR/extradata.zip"; }
+
+# write_zip NAME SOURCE SIZE...: an archive holding each NAME, deflated;
+# SOURCE is a file to take, or "zeros" for SIZE NUL bytes; the directory
+# claims SIZE bytes whatever the data holds (in zip64 fields when it takes
+# them). The zeros are deflated a megabyte at a time and the block repeated,
+# so 3 GiB costs a moment; their CRC is left out, as nothing reads that far.
+write_zip() {
+    python3 - "$BAD_DIR/extradata.zip" "$@" <<'EOF'
+import struct, sys, zlib
+out, args = sys.argv[1], sys.argv[2:]
+body, directory = b"", b""
+for i in range(0, len(args), 3):
+    name, source, size = args[i].encode(), args[i + 1], int(args[i + 2])
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    if source == "zeros":
+        mib = b"\0" * (1 << 20)
+        first = packer.compress(mib) + packer.flush(zlib.Z_FULL_FLUSH)
+        again = packer.compress(mib) + packer.flush(zlib.Z_FULL_FLUSH)
+        data, crc = first + again * (size // len(mib) - 1) + packer.flush(), 0
+    else:
+        raw = open(source, "rb").read()
+        data, crc = packer.compress(raw) + packer.flush(), zlib.crc32(raw)
+    zip64 = size >= 0xFFFFFFFF
+    version = 45 if zip64 else 20
+    extra = struct.pack("<HHQQ", 1, 16, size, len(data)) if zip64 else b""
+    csize, usize = (0xFFFFFFFF, 0xFFFFFFFF) if zip64 else (len(data), size)
+    fields = (version, 0, 8, 0, 0x21, crc, csize, usize, len(name), len(extra))
+    directory += struct.pack("<IH", 0x02014B50, version) + struct.pack("<HHHHHIIIHH", *fields)
+    directory += struct.pack("<HHHII", 0, 0, 0, 0, len(body)) + name + extra
+    body += struct.pack("<I", 0x04034B50) + struct.pack("<HHHHHIIIHH", *fields) + name + extra
+    body += data
+entries = len(args) // 3
+directory_at = len(body)
+body += directory
+record_at = len(body)
+body += struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, entries, entries,
+                    len(directory), directory_at)
+body += struct.pack("<IIQI", 0x07064B50, 0, record_at, 1)
+body += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, entries, entries, len(directory),
+                    directory_at, 0)
+open(out, "wb").write(body)
+EOF
+}
+# An archive of 3 MB whose haiku.txt inflates to 3 GiB of NUL bytes, and
+# whose directory claims 64 GiB for the real sheet; "data" has neither file.
+make_zip_odd_entries() {
+    write_zip haiku.txt zeros $((3 << 30)) tiles.png "$BAD_DATA/tiles.png" $((64 << 30)) &&
+        rm -f "$BAD_DATA/haiku.txt" "$BAD_DATA/tiles.png"
+}
+FAIL_CREATE=""
+make_no_timer() { FAIL_CREATE=timer; }
+make_no_queue() { FAIL_CREATE=queue; }
+
+# Starts the game with the library that makes its FAIL_CREATE fail.
+failing_wrapper() {
+    cat >"$BAD_DIR/failing" <<EOF
+#!/bin/sh
+export LD_PRELOAD="$PLUMRAE_FAIL_CREATE_LIB" PLUMRAE_FAIL_CREATE=$FAIL_CREATE
+exec "$BAD_BIN"
+EOF
+    chmod 755 "$BAD_DIR/failing"
+    echo "$BAD_DIR/failing"
+}
 
 # Runs the game as an ordinary user: root reads any directory whatever its mode.
 nobody_wrapper() {
@@ -38,14 +107,19 @@ EOF
     echo "$BAD_DIR/as_nobody"
 }
 
-# case              | maker                  | outcome            | the reason given
+# case              | maker                       | outcome            | the reason given
 CASES="
-zip_not_a_zip       | make_zip_not_a_zip     | plays              |
-zip_cut_short       | make_zip_cut_short     | plays              |
-zip_is_a_directory  | make_zip_is_a_directory| plays              |
-files_only_in_zip   | make_zip_holds_files   | plays              |
-data_is_a_file      | make_data_a_file       | refused            | (it is a file, not a directory)
-data_unreadable     | make_data_unreadable   | refused_unreadable |
+zip_not_a_zip       | make_zip_not_a_zip          | plays              |
+zip_cut_short       | make_zip_cut_short          | plays              |
+zip_is_a_directory  | make_zip_is_a_directory     | plays              |
+zip_is_a_named_pipe | make_zip_a_named_pipe       | starts             |
+files_only_in_zip   | make_zip_holds_files        | plays              |
+zip_odd_entries     | make_zip_odd_entries        | zip_entries        | haiku.txt: line 1 does not end within the first 16 MB
+data_is_a_file      | make_data_a_file            | refused            | (it is a file, not a directory)
+data_is_a_pipe      | make_data_a_named_pipe      | refused            | (it is a named pipe (FIFO), not a directory)
+data_unreadable     | make_data_unreadable        | refused_unreadable |
+no_frame_timer      | make_no_timer               | refused_at_start   | The frame timer could not be created.
+no_event_queue      | make_no_queue               | refused_at_start   | The event queue could not be created.
 "
 
 win_start_x 640x480x24
@@ -60,9 +134,34 @@ while IFS='|' read -r name maker outcome reason; do
     plays)
         bad_start_to_menu "$name"
         bad_play_runs "$name"
+        bad_check_memory "$name"
         bad_quit
         ! grep -q '^plumrae:' "$GAME_STDERR" || win_fail "$name: the game complained: $(cat "$GAME_STDERR")"
         bad_ok "$name: started, played, status 0"
+        ;;
+    starts)
+        bad_start_to_menu "$name"
+        bad_quit
+        bad_ok "$name: started, status 0"
+        ;;
+    zip_entries)
+        # The poems of 3 GiB are refused; with poems in "data" again, which
+        # win over the archive's, the sheet that claims 64 GiB plays.
+        bad_start_to_menu "$name"
+        bad_play_refused "$name, haiku.txt of 3 GiB" "$reason"
+        bad_check_memory "$name"
+        win_copy_data "$BAD_DATA" haiku.txt
+        bad_play_runs "$name, tiles.png said to be 64 GiB"
+        bad_check_memory "$name"
+        echo "figure: $name: peak resident memory $(($(bad_peak_kb) / 1024)) MB"
+        bad_quit
+        bad_ok "$name: the poems refused, the sheet played, status 0"
+        ;;
+    refused_at_start)
+        win_start_game "$(failing_wrapper)"
+        bad_expect_report "$name" "Cannot run" "$reason"
+        win_expect_exit 255
+        bad_ok "$name: status 255"
         ;;
     refused)
         win_start_game "$BAD_BIN"
@@ -91,6 +190,36 @@ while IFS='|' read -r name maker outcome reason; do
         ;;
     esac
 done <<<"$CASES"
+
+# Files the player may not read, each found at Play and told as such, in one
+# game run as an ordinary user (root reads a file whatever its mode).
+UNREADABLE="
+haiku_mode_000 | haiku.txt
+tiles_mode_000 | tiles.png
+"
+bad_make_dir unreadable_files
+: >"$GAME_STDERR"
+runner=""
+if [ "$(id -u)" -ne 0 ]; then
+    runner=$BAD_BIN
+elif command -v setpriv >/dev/null; then
+    echo "  unreadable files: root reads a file of mode 000, so the game runs as user 65534"
+    runner=$(nobody_wrapper)
+else
+    echo "SKIP: unreadable files: running as root, which reads any file, and setpriv is missing"
+fi
+if [ -n "$runner" ]; then
+    BAD_BIN=$runner bad_start_to_menu unreadable_files
+    while IFS='|' read -r name file; do
+        name=$(echo $name) file=$(echo $file)
+        [ -n "$name" ] || continue
+        chmod 000 "$BAD_DATA/$file"
+        bad_play_refused "$name" "$file" "$file: cannot be opened (permission denied)"
+        chmod 644 "$BAD_DATA/$file"
+        bad_ok "$name"
+    done <<<"$UNREADABLE"
+    bad_quit
+fi
 
 # No X server: the display cannot be made. Bounded, so a hang fails the test.
 bad_make_dir no_x_server

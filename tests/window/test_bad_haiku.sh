@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A broken "haiku.txt" never takes the game down: either the game mends the
 # file and plays, or it says what is wrong (an "Error" box and the same line on
-# stderr, naming the file) and the title menu comes back. One game process
-# lives through every case in turn, as a modder's would while they edit the
-# file between games: the collection is read afresh at each Play.
+# stderr, naming the file and the cause) and the title menu comes back. One
+# game process lives through every case in turn, as a modder's would while
+# they edit the file between games: the collection is read afresh at each
+# Play. Its peak resident memory stays under 300 MB throughout, odd files (a
+# sparse 100 GB file, /dev/zero, a named pipe) among them.
 #
 # Also: a title of 10,000 characters gets a clipped card on the poem screen,
 # and 100,000 poems start a game about as fast as the shipped file (the two
@@ -48,22 +50,43 @@ EOF
 }
 make_missing() { rm -f "$POEMS"; }
 make_directory() { rm -f "$POEMS" && mkdir "$POEMS"; }
+# Odd files: only the first 16 MB of a sparse 100 GB file is read, and what is
+# no plain file is never opened (opening a named pipe would block for ever).
+make_sparse_100g() { rm -rf "$POEMS" && : >"$POEMS" && truncate -s 100G "$POEMS"; }
+make_link_to_zeros() { rm -rf "$POEMS" && ln -s /dev/zero "$POEMS"; }
+make_named_pipe() { rm -rf "$POEMS" && mkfifo "$POEMS"; }
+# The common way to try one's own poems: a link out of the data directory.
+make_link_to_own() { cp "$SHIPPED" "$BAD_DIR/my-haiku.txt" && rm -rf "$POEMS" && ln -s ../my-haiku.txt "$POEMS"; }
+# Files from other editors.
+make_byte_order_mark() { { printf '\xef\xbb\xbf'; cat "$SHIPPED"; } >"$POEMS"; }
+make_utf16() {
+    python3 -c 'import sys; open(sys.argv[2], "w", encoding="utf-16").write(open(sys.argv[1], encoding="utf-8").read())' \
+        "$SHIPPED" "$POEMS"
+}
+make_cr_only() { tr '\n' '\r' <"$SHIPPED" >"$POEMS"; }
 restore() { rm -rf "$POEMS" && cp "$SHIPPED" "$POEMS"; }
 
-# case           | maker              | what Play does
+# case           | maker                | what Play does | what the message says
 CASES="
-empty            | make_empty         | refused
-blank_lines      | make_blank_lines   | refused
-seven_lines      | make_seven_lines   | runs
-bad_utf8_and_nul | make_bad_bytes     | runs
-only_nul_bytes   | make_only_bytes_nul| refused
-ten_mb_line      | make_ten_mb_line   | refused
-ten_mb_verse     | make_ten_mb_verse  | runs
-long_title       | make_long_title    | runs
-many_poems       | make_many_poems    | runs
-missing          | make_missing       | refused
-a_directory      | make_directory     | refused
-shipped_again    | restore            | runs
+empty            | make_empty           | refused | holds no complete poem
+blank_lines      | make_blank_lines     | refused | holds no complete poem
+seven_lines      | make_seven_lines     | runs
+bad_utf8_and_nul | make_bad_bytes       | runs
+only_nul_bytes   | make_only_bytes_nul  | refused | holds no complete poem
+ten_mb_line      | make_ten_mb_line     | refused | holds no complete poem
+ten_mb_verse     | make_ten_mb_verse    | runs
+long_title       | make_long_title      | runs
+many_poems       | make_many_poems      | runs
+missing          | make_missing         | refused | not found
+a_directory      | make_directory       | refused | a directory, not a file
+sparse_100g      | make_sparse_100g     | refused | line 1 does not end within the first 16 MB
+link_to_zeros    | make_link_to_zeros   | refused | a device, not a file
+named_pipe       | make_named_pipe      | refused | a named pipe (FIFO), not a file
+link_to_own      | make_link_to_own     | runs
+byte_order_mark  | make_byte_order_mark | runs
+utf16            | make_utf16           | refused | UTF-16
+cr_only          | make_cr_only         | refused | carriage return alone
+shipped_again    | restore              | runs
 "
 
 win_start_x 640x480x24

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The collection checker's verdicts: the shipped collection passes, each kind
-# of fault is reported with exit status 1, and bad usage or an unreadable file
+# of fault is reported with exit status 1 (the faults for which the game
+# refuses a whole file too: UTF-16, carriage returns alone, a line with no end
+# in the first 16 MB), a byte-order mark is only noted, and bad usage or a
+# file that cannot be read (missing, a directory, a named pipe, a device)
 # gives 2. Without --font it reads the font the game would (the player's own,
-# else the one beside the game), from any working directory. Needs no X server.
+# else the one beside the game), from any working directory. Needs no X
+# server; every run is bounded by timeout.
 set -euo pipefail
 
 src=${PLUMRAE_SOURCE_DIR:?PLUMRAE_SOURCE_DIR is not set}
@@ -25,7 +29,7 @@ expect() {
     local status=$1 pattern=$2
     shift 2
     local got=0
-    (cd / && "$checker" "$@") >"$work/out" 2>&1 || got=$?
+    (cd / && timeout 20 "$checker" "$@") >"$work/out" 2>&1 || got=$?
     if [ "$got" != "$status" ] || ! grep -qE "$pattern" "$work/out"; then
         echo "FAIL: $* gave status $got (wanted $status, output matching '$pattern'):"
         cat "$work/out"
@@ -40,6 +44,13 @@ printf 'T\na\nb\nc\nU\nd\n' >"$work/short_record.txt"
 printf 'T\n\xed\x95\x9c\nb\nc\n' >"$work/hangul.txt"
 printf 'T\na\n\nc\n' >"$work/blank_verse.txt"
 printf '' >"$work/empty.txt"
+# The faults for which the game refuses a whole file, and what it mends.
+printf '\xef\xbb\xbfT\na\nb\nc\n' >"$work/bom.txt"
+printf '\xff\xfeT\0\n\0a\0\n\0b\0\n\0c\0\n\0' >"$work/utf16.txt"
+printf 'T\ra\rb\rc\r' >"$work/cr_only.txt"
+truncate -s 1G "$work/sparse.txt"
+mkfifo "$work/fifo.txt"
+ln -s /dev/zero "$work/zeros.txt"
 
 expect 0 "no problems" "$src/data/haiku.txt"
 # From another folder, with no jap.otf beside the collection: the build's font.
@@ -53,7 +64,14 @@ expect 1 "line 2: U\+D55C" --font "$font" "$work/hangul.txt"
 expect 1 "line 3: blank verse" --font "$font" "$work/blank_verse.txt"
 expect 1 "no complete poem" --font "$font" "$work/empty.txt"
 expect 2 "cannot be read" --font "$font" "$work/missing.txt"
-expect 2 "cannot be read" --font "$font" "$work"
+expect 2 "cannot be read \(a directory, not a file\)" --font "$font" "$work"
+expect 0 "note: the file starts with a UTF-8 byte-order mark" --font "$font" "$work/bom.txt"
+expect 1 "the file is UTF-16 text" --font "$font" "$work/utf16.txt"
+expect 1 "lines end in a carriage return alone" --font "$font" "$work/cr_only.txt"
+expect 1 "line 1 does not end within the first 16 MB" --font "$font" "$work/sparse.txt"
+expect 2 "cannot be read \(a named pipe \(FIFO\), not a file\)" --font "$font" "$work/fifo.txt"
+expect 2 "cannot be read \(a device, not a file\)" --font "$font" "$work/zeros.txt"
+expect 2 "cannot be read \(a named pipe" --font "$work/fifo.txt" "$work/good.txt"
 expect 2 "cannot be loaded as a font" --font "$work/good.txt" "$work/good.txt"
 # The player's own font comes first, as in the game.
 mkdir -p "$XDG_DATA_HOME/plumrae"

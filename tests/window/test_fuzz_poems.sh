@@ -12,7 +12,7 @@ src=${PLUMRAE_SOURCE_DIR:?PLUMRAE_SOURCE_DIR is not set}
 out=${PLUMRAE_BUILD_DIR:?PLUMRAE_BUILD_DIR is not set}/fuzz
 seconds=${PLUMRAE_FUZZ_SECONDS:-30}
 fuzzer=$out/fuzz_poems
-sources=("$src/tests/fuzz/fuzz_poems.cpp" "$src/game/poems.cpp")
+sources=("$src/tests/fuzz/fuzz_poems.cpp" "$src/game/poems.cpp" "$src/app/asset_file.cpp")
 
 mkdir -p "$out/found" "$out/huge"
 

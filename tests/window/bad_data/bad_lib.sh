@@ -15,11 +15,20 @@
 #   bad_expect_report CASE HEADING FILE
 #                                  an "Error" box shows and is dismissed, and stderr
 #                                  gained the line "plumrae: HEADING: ..." naming FILE
-#   bad_play_refused CASE FILE     Play: the game tells why it cannot start (box and
-#                                  stderr naming FILE) and the title menu comes back
+#   bad_play_refused CASE FILE [REASON]
+#                                  Play: the game tells why it cannot start (box and
+#                                  stderr naming FILE, and saying REASON if given) and
+#                                  the title menu comes back; prints the time from the
+#                                  Return to the box as a figure
 #   bad_play_runs CASE             Play: a board comes up; Escape brings the menu back
+#   bad_check_memory CASE          fail if the game's peak resident memory (VmHWM) has
+#                                  reached BAD_MEMORY_LIMIT_MB (not judged in a
+#                                  sanitized build, whose shadow memory counts too)
 #   bad_quit CASE                  Escape in the menu: status 0
 #   bad_ok CASE                    print the case as passed
+#
+# The first Return after an error box must start Play: a press the game does
+# not take fails the test.
 #
 # Screens are read with game_lib's driver: the menu is the screen it calls
 # "other" that shows the menu's white item and red title.
@@ -28,7 +37,8 @@ BAD_DIR=""
 BAD_BIN=""
 BAD_DATA=""
 BAD_MARK=0
-BAD_LOST_RETURNS=0
+BAD_BOX_SEEN_MS=0
+BAD_MEMORY_LIMIT_MB=300
 BAD_MENU_WHITE='#FFFFFF'
 BAD_MENU_RED='#FF0000'
 
@@ -77,8 +87,9 @@ bad_dismiss_error_box() {
     while [ -z "$id" ]; do
         [ $SECONDS -lt $end ] || return 1
         id=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -n1)
-        [ -n "$id" ] || sleep 0.2
+        [ -n "$id" ] || sleep 0.1
     done
+    BAD_BOX_SEEN_MS=$(bad_now_ms)
     win_send_close "$id"
     end=$((SECONDS + 10))
     while xdotool search --onlyvisible --name '^Error$' 2>/dev/null | grep -qx "$id"; do
@@ -104,28 +115,42 @@ bad_expect_report() {
     echo "  $name: $(bad_stderr_since_mark | grep "plumrae: $heading: " | head -n1 | cut -c1-200)"
 }
 
-# Return in the menu. After a native box the library now and then takes the
-# next Return for a held key (its release went missing while the box was up)
-# and drops it; the player presses again, and so does the test, saying so.
+# Return in the menu, which must be taken: the menu gives way to a box or to
+# the game. Bounded well above a slow start of a game on a busy machine.
 bad_press_play() {
     win_key Return
-    local end=$((SECONDS + 3))
+    local end=$((SECONDS + 20))
     while [ $SECONDS -lt $end ]; do
         xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1 && return 0
         bad_is_menu || return 0
         sleep 0.2
     done
-    echo "  note: Return was not taken in the menu; pressed again"
-    BAD_LOST_RETURNS=$((BAD_LOST_RETURNS + 1))
-    win_key Return
+    win_fail "Return in the title menu was not taken (the first press after an error box must be)"
 }
 
 bad_play_refused() {
-    local name=$1 file=$2
+    local name=$1 file=$2 reason=${3:-} t0
     bad_stderr_mark
+    t0=$(bad_now_ms)
     bad_press_play
     bad_expect_report "$name" "Cannot start the game" "$file"
+    echo "  figure: $name: Play to the box $((BAD_BOX_SEEN_MS - t0)) ms"
+    if [ -n "$reason" ]; then
+        bad_stderr_since_mark | grep "plumrae: Cannot start the game: " | grep -qF "$reason" ||
+            win_fail "$name: the message does not say \"$reason\": $(bad_stderr_since_mark)"
+    fi
     bad_wait_menu || win_fail "$name: the title menu did not come back"
+}
+
+bad_peak_kb() { sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB$/\1/p' "/proc/$GAME_PID/status" 2>/dev/null; }
+
+bad_check_memory() {
+    local name=$1 kb
+    kb=$(bad_peak_kb)
+    [ -n "$kb" ] || return 0
+    ldd "$BAD_BIN" 2>/dev/null | grep -q libasan && return 0
+    [ "$kb" -lt $((BAD_MEMORY_LIMIT_MB * 1024)) ] ||
+        win_fail "$name: the game's peak resident memory reached $((kb / 1024)) MB (limit $BAD_MEMORY_LIMIT_MB MB)"
 }
 
 bad_play_runs() {
@@ -134,7 +159,10 @@ bad_play_runs() {
     bad_press_play
     game_park
     game_wait_for board 60 || win_fail "$name: Play did not show a board"
-    [ -z "$(bad_stderr_since_mark)" ] || win_fail "$name: unexpected stderr: $(bad_stderr_since_mark)"
+    # libpng warns of a damaged optional chunk that it skips; the game says nothing.
+    local said
+    said=$(bad_stderr_since_mark | grep -v '^libpng warning: ')
+    [ -z "$said" ] || win_fail "$name: unexpected stderr: $said"
     win_pointer_into 5 5
     win_key Escape
     bad_wait_menu || win_fail "$name: Escape did not bring the title menu back"
@@ -177,20 +205,26 @@ bad_reveal_poem() {
 # Milliseconds since the epoch.
 bad_now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# One game process through a table of "name | maker | refused or runs" rows:
-# each row breaks FILE with its maker, presses Play and expects the game to
-# refuse it (a box naming FILE, back to the menu) or to run.
+# One game process through a table of "name | maker | refused or runs |
+# reason" rows: each row breaks FILE with its maker, presses Play and expects
+# the game to refuse it (a box naming FILE and saying the reason, if one is
+# given, then the menu again) or to run. The peak resident memory is checked
+# after every row and printed at the end.
 bad_run_play_cases() {
-    local file=$1 cases=$2 name maker outcome
+    local file=$1 cases=$2 name maker outcome reason
     bad_start_to_menu start
-    while IFS='|' read -r name maker outcome; do
+    while IFS='|' read -r name maker outcome reason; do
         name=$(echo $name) maker=$(echo $maker) outcome=$(echo $outcome)
+        reason=$(echo "$reason" | sed 's/^ *//; s/ *$//')
         [ -n "$name" ] || continue
-        $maker
+        # The table is this loop's standard input: a maker must not read it.
+        $maker </dev/null
         case $outcome in
-        refused) bad_play_refused "$name" "$file" ;;
+        refused) bad_play_refused "$name" "$file" "$reason" ;;
         runs) bad_play_runs "$name" ;;
         esac
+        bad_check_memory "$name"
         bad_ok "$name"
     done <<<"$cases"
+    echo "figure: peak resident memory of the game through the $file table: $(($(bad_peak_kb) / 1024)) MB"
 }

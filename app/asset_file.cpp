@@ -1,0 +1,127 @@
+#include "app/asset_file.h"
+
+#include <allegro5/allegro.h>
+#include <physfs.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const NOT_FOUND = "not found in the game's data";
+
+// What a file that is not a plain one is, by its mode (links followed).
+struct KindName {
+    mode_t kind;
+    const char* reason;
+};
+
+// clang-format off
+const KindName KIND_NAMES[] = {
+    // kind      reason
+    {S_IFDIR,  "a directory, not a file"},
+    {S_IFIFO,  "a named pipe (FIFO), not a file"},
+    {S_IFCHR,  "a device, not a file"},
+    {S_IFBLK,  "a device, not a file"},
+    {S_IFSOCK, "a socket, not a file"},
+};
+// clang-format on
+
+std::string error_text(int err) {
+    if (err == EACCES || err == EPERM)
+        return "permission denied";
+    std::string text = std::strerror(err);
+    if (!text.empty())
+        text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+AssetFileCheck check_mode(mode_t mode) {
+    for (const KindName& k : KIND_NAMES) {
+        if ((mode & S_IFMT) == k.kind)
+            return {AssetFileState::NotPlain, k.reason};
+    }
+    return {AssetFileState::NotPlain, "not a plain file"};
+}
+
+AssetFileCheck check_path(const std::string& path, const char* not_found) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        struct stat link;
+        if (err == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return {AssetFileState::Missing, "a symbolic link to a file that does not exist"};
+        if (err == ENOENT || err == ENOTDIR)
+            return {AssetFileState::Missing, not_found};
+        return {AssetFileState::Unreadable, error_text(err)};
+    }
+    if (!S_ISREG(st.st_mode))
+        return check_mode(st.st_mode);
+    // Root may read a file of mode 000; an ordinary player may not, and is
+    // told so rather than "not found".
+    if (access(path.c_str(), R_OK) != 0)
+        return {AssetFileState::Unreadable, error_text(errno)};
+    return {AssetFileState::Plain, ""};
+}
+
+bool is_directory(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The interface is per thread and has no getter of its own: switching to the
+// standard one and back tells whether it was in use.
+bool physfs_files_in_use() {
+    if (!PHYSFS_isInit())
+        return false;
+    const ALLEGRO_FILE_INTERFACE* current = al_get_new_file_interface();
+    al_set_standard_file_interface();
+    const bool standard = al_get_new_file_interface() == current;
+    al_set_new_file_interface(current);
+    return !standard;
+}
+
+AssetFileCheck check_in_search_path(const char* name) {
+    PHYSFS_Stat st;
+    if (!PHYSFS_stat(name, &st)) {
+        const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+        if (code == PHYSFS_ERR_OK || code == PHYSFS_ERR_NOT_FOUND)
+            return {AssetFileState::Missing, NOT_FOUND};
+        if (code == PHYSFS_ERR_PERMISSION)
+            return {AssetFileState::Unreadable, "permission denied"};
+        return {AssetFileState::Unreadable, PHYSFS_getErrorByCode(code)};
+    }
+    // PhysicsFS states a link itself, not what it leads to, and calls a named
+    // pipe or a device just "other": the system is asked about the real file.
+    const char* dir = PHYSFS_getRealDir(name);
+    if (dir && is_directory(dir))
+        return check_path(std::string(dir) + "/" + name, NOT_FOUND);
+    // Inside an archive there are only files and directories; links there
+    // lead to other entries of the same archive.
+    if (st.filetype == PHYSFS_FILETYPE_DIRECTORY)
+        return {AssetFileState::NotPlain, "a directory, not a file"};
+    if (st.filetype == PHYSFS_FILETYPE_OTHER)
+        return {AssetFileState::NotPlain, "not a plain file"};
+    return {AssetFileState::Plain, ""};
+}
+
+} // namespace
+
+AssetFileCheck check_asset_file(const char* name) {
+    if (physfs_files_in_use())
+        return check_in_search_path(name);
+    return check_native_file(name);
+}
+
+AssetFileCheck check_native_file(const char* path) {
+    return check_path(path, "not found");
+}
+
+std::string asset_file_message(const char* name, const AssetFileCheck& check) {
+    if (check.state == AssetFileState::Unreadable)
+        return std::string(name) + ": cannot be opened (" + check.reason + ")";
+    return std::string(name) + ": " + check.reason;
+}

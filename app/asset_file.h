@@ -1,0 +1,35 @@
+// What stands at an asset's name, learnt without opening it.
+//
+// Opening a named pipe blocks until something writes to it, and a device such
+// as /dev/zero can be read for ever, so the game opens only plain files. These
+// checks follow symbolic links, as opening would, and say what is there
+// instead when it is not a plain file the game may read.
+//
+// check_asset_file looks the name up the way al_fopen is about to: through
+// PhysicsFS when its file interface is in use on this thread (the data
+// directory, then the extra archive), otherwise as a path of the operating
+// system. check_native_file does the latter alone. Neither keeps anything;
+// both return by value.
+#pragma once
+
+#include <string>
+
+enum class AssetFileState {
+    Plain,      // a regular file that may be read
+    Missing,    // nothing by that name, or a link to nothing
+    NotPlain,   // a directory, named pipe, device or socket
+    Unreadable, // there, but may not be read (permission, an I/O error)
+};
+
+struct AssetFileCheck {
+    AssetFileState state;
+    std::string
+        reason; // empty for Plain; otherwise a phrase such as "a named pipe (FIFO), not a file"
+};
+
+AssetFileCheck check_asset_file(const char* name);
+AssetFileCheck check_native_file(const char* path);
+
+// "<name>: <what is wrong>", for a check whose state is not Plain; for
+// Unreadable it reads "<name>: cannot be opened (<reason>)".
+std::string asset_file_message(const char* name, const AssetFileCheck& check);

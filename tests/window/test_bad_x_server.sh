@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The X server goes away under the game, as at a logout or when the server
+# dies: in the title menu and in a game, three times each, the server ended by
+# SIGTERM or SIGKILL in turn, and once while an error box is up.
+# Every time the game ends on its own within 20 s, with status 1 (never a
+# signal) and the line "plumrae: Display lost: ..." on stderr. Each trial has
+# an X server of its own, stopped by its pid; the time from the kill to the
+# game's end is printed as a figure.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/game_lib.sh"
+source "$(dirname "$0")/bad_data/bad_lib.sh"
+
+# A process this test has waited for is dropped from lib.sh's list, so the
+# clean-up never signals a pid the system may have given to another since.
+forget_pid() {
+    local pid kept=()
+    for pid in "${WIN_PIDS[@]}"; do
+        [ "$pid" = "$1" ] || kept+=("$pid")
+    done
+    WIN_PIDS=("${kept[@]}")
+}
+
+# trial NAME WHERE SIGNAL: a fresh X server and game, brought to WHERE
+# (splash, menu or game), then the server killed with SIGNAL.
+trial() {
+    local name=$1 where=$2 signal=$3 x_pid t0 status elapsed
+    rm -f "$WIN_TMP/displayfd"
+    win_start_x 640x480x24
+    x_pid=${WIN_PIDS[${#WIN_PIDS[@]} - 1]}
+    : >"$GAME_STDERR"
+    win_start_game --fixed-time 1700000000 "$BAD_BIN"
+    win_wait_window || win_fail "$name: no game window"
+    win_pointer_into 5 5
+    case $where in
+    splash) win_wait_splash || win_fail "$name: the splash never showed" ;;
+    menu) bad_wait_menu || win_fail "$name: the title menu never came up" ;;
+    game)
+        bad_wait_menu || win_fail "$name: the title menu never came up"
+        win_key Return
+        game_park
+        game_wait_for board 60 || win_fail "$name: Play did not show a board"
+        ;;
+    box)
+        # GTK puts in a handler of its own for the box, which says nothing.
+        bad_wait_menu || win_fail "$name: the title menu never came up"
+        mv "$BAD_DATA/haiku.txt" "$BAD_DIR/haiku.txt"
+        win_key Return
+        local end=$((SECONDS + 30))
+        until xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1; do
+            [ $SECONDS -lt $end ] || win_fail "$name: no error box"
+            sleep 0.1
+        done
+        mv "$BAD_DIR/haiku.txt" "$BAD_DATA/haiku.txt"
+        ;;
+    esac
+    t0=$(bad_now_ms)
+    kill -"$signal" "$x_pid"
+    status=0
+    win_wait_exit 20 || status=$?
+    elapsed=$(($(bad_now_ms) - t0))
+    wait "$x_pid" 2>/dev/null || true
+    forget_pid "$x_pid"
+    forget_pid "$GAME_PID"
+    [ "$status" -ne 124 ] || win_fail "$name: the game still ran 20 s after its X server was killed"
+    [ "$status" -eq 1 ] || win_fail "$name: status $status, expected 1 (above 128 is a signal)"
+    grep -q '^plumrae: Display lost: ' "$GAME_STDERR" ||
+        win_fail "$name: no \"plumrae: Display lost:\" line on stderr"
+    echo "figure: $name: the game ended $elapsed ms after its X server got SIG$signal"
+    bad_ok "$name: status 1, $(grep '^plumrae: Display lost: ' "$GAME_STDERR" | head -n1)"
+}
+
+bad_make_dir x_server
+
+# name      | where  | signal
+CASES="
+menu_1      | menu   | TERM
+menu_2      | menu   | KILL
+menu_3      | menu   | TERM
+game_1      | game   | KILL
+game_2      | game   | TERM
+game_3      | game   | KILL
+error_box   | box    | TERM
+"
+
+while IFS='|' read -r name where signal; do
+    name=$(echo $name) where=$(echo $where) signal=$(echo $signal)
+    [ -n "$name" ] || continue
+    trial "$name" "$where" "$signal"
+done <<<"$CASES"
