@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 
 ALLEGRO_DISPLAY* app_display = nullptr;
 ALLEGRO_TIMER* frame_timer = nullptr;
@@ -31,6 +32,38 @@ constexpr int WINDOWED_HEIGHT = 768;
 
 // al_inhibit_screensaver needs the system; shut_down must know whether it is up.
 bool allegro_installed = false;
+
+// The native dialog add-on, looked up the first time a box is to be shown. It
+// brings up GTK and some fifty libraries besides: linked, they would be loaded
+// and relocated at every launch (a tenth of a second on a loaded machine) for a
+// box that only a failure shows. Opened once, kept until the process ends.
+struct DialogAddon {
+    bool tried;
+    bool (*init)();
+    bool (*is_initialized)();
+    int (*show)(ALLEGRO_DISPLAY*, const char*, const char*, const char*, const char*, int);
+};
+DialogAddon dialog_addon = {};
+
+template <typename Function> void look_up(void* library, const char* name, Function*& function) {
+    function = reinterpret_cast<Function*>(dlsym(library, name));
+}
+
+// False when the add-on's library or one of its functions cannot be found.
+bool open_dialog_addon() {
+    DialogAddon& addon = dialog_addon;
+    if (!addon.tried) {
+        addon.tried = true;
+        const std::string name = "liballegro_dialog.so." + std::to_string(ALLEGRO_VERSION) + "." +
+                                 std::to_string(ALLEGRO_SUB_VERSION);
+        if (void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+            look_up(library, "al_init_native_dialog_addon", addon.init);
+            look_up(library, "al_is_native_dialog_addon_initialized", addon.is_initialized);
+            look_up(library, "al_show_native_message_box", addon.show);
+        }
+    }
+    return addon.init && addon.is_initialized && addon.show;
+}
 
 bool covers_monitor(const ALLEGRO_MONITOR_INFO& info) {
     int x = 0, y = 0;
@@ -183,14 +216,15 @@ bool trim_build_config_dir(ALLEGRO_PATH* path) {
 void report_error(const char* heading, const std::string& text) {
     std::fprintf(stderr, "plumrae: %s: %s\n", heading, text.c_str());
     std::fflush(stderr);
-    // The add-on brings up GTK, which costs about a tenth of a second at
-    // launch without a window manager, so it is started only when there is
-    // something to say. Before al_init the box may be shown without it.
-    if (allegro_installed && !al_is_native_dialog_addon_initialized() &&
-        !al_init_native_dialog_addon())
+    // Starting the add-on brings up GTK, which costs about a tenth of a second
+    // without a window manager, so it is started only when there is something
+    // to say. Before al_init the box may be shown without it.
+    if (!open_dialog_addon())
         return;
-    al_show_native_message_box(app_display, "Error", heading, text.c_str(), nullptr,
-                               ALLEGRO_MESSAGEBOX_ERROR);
+    if (allegro_installed && !dialog_addon.is_initialized() && !dialog_addon.init())
+        return;
+    dialog_addon.show(app_display, "Error", heading, text.c_str(), nullptr,
+                      ALLEGRO_MESSAGEBOX_ERROR);
 }
 
 bool start_up(const char* argv0) {

@@ -29,5 +29,6 @@ bool trim_build_config_dir(ALLEGRO_PATH* path);
 
 // Says what went wrong: the line "plumrae: <heading>: <text>" on standard
 // error, then a native error box titled "Error". Blocks until the box is
-// dismissed; shows no box when the native dialog add-on cannot run.
+// dismissed; shows no box when the native dialog add-on cannot run or its
+// library (looked up only then, not linked) cannot be found.
 void report_error(const char* heading, const std::string& text);

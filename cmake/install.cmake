@@ -61,6 +61,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps reads the libraries the executable links and writes Depends.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The native dialog add-on is opened at run time, for an error box, so
+# dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "liballegro-dialog5.2")
 # CPack puts the summary above this as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Plumrae is a small single-player game about haiku. The words of a few

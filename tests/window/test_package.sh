@@ -55,8 +55,10 @@ for row in "${fields[@]}"; do
     actual=$(dpkg-deb -f "$deb" "$field")
     [ "$actual" = "$value" ] || win_fail "$field is '$actual', expected '$value'"
 done
-# The libraries the game cannot start without, as dpkg-shlibdeps names them.
-for lib in 'liballegro5\.2' 'liballegro-ttf5\.2' 'liballegro-image5\.2' 'liballegro-physfs5\.2'; do
+# The libraries the game cannot start without, as dpkg-shlibdeps names them,
+# and the dialog add-on's, which it opens only to show an error.
+for lib in 'liballegro5\.2' 'liballegro-ttf5\.2' 'liballegro-image5\.2' 'liballegro-physfs5\.2' \
+    'liballegro-dialog5\.2'; do
     grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || win_fail "Depends lacks $lib: $depends"
 done
 
