@@ -28,8 +28,8 @@
 #   tools/measure-startup.sh [path/to/plumrae]   (default: build/plumrae)
 #   MEASURE_RUNS=5   MEASURE_POEMS=10000   MEASURE_SIZE=1024x768
 #   MEASURE_WM=openbox   a window manager to run in each Xvfb first, as on a
-#                        desktop (not a test dependency: install it and x11-utils,
-#                        for xprop, by hand: apt-get install openbox x11-utils)
+#                        desktop (not a dependency of the game or its tests: the
+#                        script installs it and x11-utils, for xprop, if missing)
 source "$(dirname "$0")/measure-lib.sh"
 measure_setup "${1:-}"
 
