@@ -11,6 +11,7 @@
 #include <physfs.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -81,6 +82,17 @@ void ask_for_full_screen_again() {
     if (al_get_display_flags(app_display) & ALLEGRO_FULLSCREEN_WINDOW)
         al_set_display_flag(app_display, ALLEGRO_FULLSCREEN_WINDOW, false);
     al_set_display_flag(app_display, ALLEGRO_FULLSCREEN_WINDOW, true);
+}
+
+// Installing the keyboard opens an X input method, and Xlib then parses the
+// locale's whole compose table (thousands of entries for a UTF-8 locale): 15
+// to 35 ms of every launch, more than any other driver. The game reads keys,
+// never composed text (it ignores character events), so unless the player
+// names a table of their own, Xlib is given an empty one.
+void skip_compose_table() {
+#ifdef ALLEGRO_WITH_XWINDOWS
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
 }
 
 bool create_app_display() {
@@ -233,6 +245,7 @@ bool start_up(const char* argv0) {
         return false;
     }
     allegro_installed = true;
+    skip_compose_table();
     al_install_keyboard();
     al_install_mouse();
     al_install_joystick();
