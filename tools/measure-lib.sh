@@ -22,6 +22,9 @@
 #   measure_start_play [n]            Enter on the menu, then waits until the
 #                                     n-th game (default 1) has drawn its first
 #                                     board frame
+#   measure_reveal_poem               plays the board on the screen (read by the
+#                                     tests' game driver) until a poem shows, then
+#                                     parks the pointer below the board
 #   cpu_ticks PID                     utime + stime of a process in clock ticks
 #   cpu_share PID SECONDS             prints the process's share of one core
 #                                     over the next SECONDS
@@ -149,6 +152,36 @@ measure_wait_menu() {
 measure_start_play() {
     xdotool key Return
     measure_wait_timer_frame $((2 * ${1:-1}))
+}
+
+# The tests' game driver reads the screen; the build tree of the game must
+# have the tests built (its tests/plumrae_game_driver).
+measure_reveal_poem() {
+    source "$MEASURE_ROOT/tests/window/game_lib.sh"
+    local end=$((SECONDS + 120)) kind a b c d e f g
+    while [ $SECONDS -lt "$end" ]; do
+        game_look
+        read -r kind a b c d e f g <<<"$GAME_SEEN"
+        case $kind in
+        poem)
+            game_park
+            return 0
+            ;;
+        board)
+            [ "$e" != walled ] || return 1
+            if [ "$e" = "-" ]; then
+                sleep 0.2 # mid-step, or the character under petals
+                continue
+            fi
+            win_click "$e" "$f"
+            game_park
+            # A step is 11 ticks.
+            sleep "$(awk -v n="$g" 'BEGIN { print (n * 11 + 12) / 60 + 0.15 }')"
+            ;;
+        *) sleep 0.2 ;;
+        esac
+    done
+    return 1
 }
 
 cpu_ticks() {
