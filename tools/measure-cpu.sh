@@ -131,12 +131,15 @@ for size in $sizes; do
             # CPU per frame from each run's own pair, then the median.
             per_frame=$(awk -v s="$state" '$1 == s && $4 > 0 { print 10 * $2 / $4 }' "$results" |
                 median)
-            [ "$b" -eq 0 ] && first=$per_frame
+            [ "$b" -eq 0 ] && first=$per_frame first_game=$game
             ratio=""
-            [ "$b" -gt 0 ] && ratio=$(awk -v a="$per_frame" -v f="$first" \
-                'BEGIN { if (f > 0) printf "  (ms/frame %.2f of build 0)", a / f }')
-            printf "%-5s %-10s %-8s %6s%% %6s%% %5s %9.2f   %s%s\n" "$b" "$size" "$state" "$game" \
-                "$(column 3 | median)" "$fps" "${per_frame:-0}" "$(echo $(column 2))" "$ratio"
+            # A screen that draws nothing has no CPU per frame: its share is compared.
+            [ "$b" -gt 0 ] && ratio=$(awk -v a="$per_frame" -v f="$first" -v g="$game" \
+                -v fg="$first_game" 'BEGIN { if (a > 0 && f > 0) printf "  (ms/frame %.2f of build 0)", a / f
+                    else if (fg > 0) printf "  (game %% %.2f of build 0)", g / fg }')
+            printf "%-5s %-10s %-8s %6s%% %6s%% %5s %9s   %s%s\n" "$b" "$size" "$state" "$game" \
+                "$(column 3 | median)" "$fps" "$(awk -v a="$per_frame" \
+                'BEGIN { if (a > 0) printf "%.2f", a; else print "-" }')" "$(echo $(column 2))" "$ratio"
         done
     done
 done
