@@ -85,8 +85,8 @@ void ask_for_full_screen_again() {
 }
 
 // Installing the keyboard opens an X input method, and Xlib then parses the
-// locale's whole compose table (thousands of entries for a UTF-8 locale): 15
-// to 35 ms of every launch, more than any other driver. The game reads keys,
+// locale's whole compose table (thousands of entries for a UTF-8 locale): 20
+// ms of every launch and more, far more than any other driver. The game reads keys,
 // never composed text (it ignores character events), so unless the player
 // names a table of their own, Xlib is given an empty one.
 void skip_compose_table() {

@@ -11,12 +11,12 @@
 // Held, the library transforms each sprite's corners on the CPU instead of
 // handing the transform to the GPU, and the two round differently in the last
 // bit. Where a texel's edge falls exactly on a pixel's centre the driver may
-// then sample the neighbouring texel: a held frame may differ from the one
-// drawn sprite by sprite in a few pixels (under Mesa's llvmpipe 7 to 104 of
-// a frame's million or more), each taking a colour its neighbour has. No GPU promises
-// either answer and no player can see it. The frame comparison
-// (tests/window/frame_compare.cpp) holds the game to that bound; culling alone
-// changes no pixel at all.
+// then sample the neighbouring texel, so a held frame may differ from the one
+// drawn sprite by sprite in a few pixels: under Mesa's llvmpipe 7 to 104 of a
+// frame's million or more, nearly all of them showing a colour their
+// neighbour has. No GPU promises either answer and no player can see it. The
+// frame comparison (tests/window/frame_compare.cpp) holds the game to that
+// bound; culling alone changes no pixel at all.
 #pragma once
 
 #include <allegro5/allegro.h>
