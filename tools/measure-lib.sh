@@ -122,8 +122,10 @@ measure_install() {
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     echo "installing for the measurement: ${missing[*]}" >&2
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
+        { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends \
+            "${missing[@]}" >/dev/null; }
 }
 
 # The load averages of the last 1, 5 and 15 minutes.

@@ -33,7 +33,7 @@ run_once() {
             exit 0
         : >"$log"
         python3 -c 'import time; print("launch %d" % time.monotonic_ns())' >>"$log"
-        # A session of its own, so that make and all it started can be ended
+        # setsid gives make a process group of its own, so that it and all it started can be ended
         # together by its id.
         (cd "$clone" && PLUMRAE_HOOK_LOG=$log LD_PRELOAD=$MEASURE_HOOKS \
             exec setsid make run ${MEASURE_JOBS:+JOBS=$MEASURE_JOBS}) >"$WIN_TMP/make.log" 2>&1 &
