@@ -1,12 +1,22 @@
 # The two commands a newcomer needs: `make run` and `make test`.
+#
+# `make run` installs only what building and running the game needs, and builds
+# only the game (Release) and its data. `make test` installs everything else
+# too and builds every target: the tests, the tools, the package. Both share
+# one build tree; the tests are switched on there the first time `make test`
+# runs, and `make run` afterwards still builds the game alone.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_JOBS ?= $(JOBS)
+CACHE = $(BUILD)/CMakeCache.txt
 
-.PHONY: run test test-sanitize build deps configure clean format package
+.PHONY: run test test-sanitize build build-game deps deps-run configure configure-run clean format package
 
-run: build
+run: build-game
 	./$(BUILD)/plumrae
+
+build-game: configure-run
+	cmake --build $(BUILD) -j $(JOBS) --target plumrae
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
@@ -22,11 +32,20 @@ package: build
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# A tree made by `make run` has the tests off; they are switched on here.
 configure: deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	@grep -q '^PLUMRAE_TESTS:BOOL=ON' $(CACHE) 2>/dev/null || \
+	    cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPLUMRAE_TESTS=ON
+
+# Any existing tree will do: only the game's own targets are built from it.
+configure-run: deps-run
+	@[ -f $(CACHE) ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPLUMRAE_TESTS=OFF
 
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh test
+
+deps-run:
+	@tools/install-deps.sh run
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <dlfcn.h>
 
 ALLEGRO_DISPLAY* app_display = nullptr;
 ALLEGRO_TIMER* frame_timer = nullptr;
@@ -78,6 +79,38 @@ void handle_display_loss() {
     XSetIOErrorHandler(on_display_lost);
 }
 
+// The native dialog add-on, looked up the first time a box is to be shown. It
+// brings up GTK and some fifty libraries besides: linked, they would be loaded
+// and relocated at every launch (a tenth of a second on a loaded machine) for a
+// box that only a failure shows. Opened once, kept until the process ends.
+struct DialogAddon {
+    bool tried;
+    bool (*init)();
+    bool (*is_initialized)();
+    int (*show)(ALLEGRO_DISPLAY*, const char*, const char*, const char*, const char*, int);
+};
+DialogAddon dialog_addon = {};
+
+template <typename Function> void look_up(void* library, const char* name, Function*& function) {
+    function = reinterpret_cast<Function*>(dlsym(library, name));
+}
+
+// False when the add-on's library or one of its functions cannot be found.
+bool open_dialog_addon() {
+    DialogAddon& addon = dialog_addon;
+    if (!addon.tried) {
+        addon.tried = true;
+        const std::string name = "liballegro_dialog.so." + std::to_string(ALLEGRO_VERSION) + "." +
+                                 std::to_string(ALLEGRO_SUB_VERSION);
+        if (void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+            look_up(library, "al_init_native_dialog_addon", addon.init);
+            look_up(library, "al_is_native_dialog_addon_initialized", addon.is_initialized);
+            look_up(library, "al_show_native_message_box", addon.show);
+        }
+    }
+    return addon.init && addon.is_initialized && addon.show;
+}
+
 bool covers_monitor(const ALLEGRO_MONITOR_INFO& info) {
     int x = 0, y = 0;
     al_get_window_position(app_display, &x, &y);
@@ -94,6 +127,17 @@ void ask_for_full_screen_again() {
     if (al_get_display_flags(app_display) & ALLEGRO_FULLSCREEN_WINDOW)
         al_set_display_flag(app_display, ALLEGRO_FULLSCREEN_WINDOW, false);
     al_set_display_flag(app_display, ALLEGRO_FULLSCREEN_WINDOW, true);
+}
+
+// Installing the keyboard opens an X input method, and Xlib then parses the
+// locale's whole compose table (thousands of entries for a UTF-8 locale): 20
+// ms of every launch and more, far more than any other driver. The game reads keys,
+// never composed text (it ignores character events), so unless the player
+// names a table of their own, Xlib is given an empty one.
+void skip_compose_table() {
+#ifdef ALLEGRO_WITH_XWINDOWS
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
 }
 
 bool create_app_display() {
@@ -304,16 +348,18 @@ std::string asset_path(const char* name) {
 void report_error(const char* heading, const std::string& text) {
     std::fprintf(stderr, "plumrae: %s: %s\n", heading, text.c_str());
     std::fflush(stderr);
-    // The add-on brings up GTK, which costs about a tenth of a second at
-    // launch without a window manager, so it is started only when there is
-    // something to say. Before al_init the box may be shown without it.
-    if (allegro_installed && !al_is_native_dialog_addon_initialized() &&
-        !al_init_native_dialog_addon())
+    // Starting the add-on brings up GTK, which costs about a tenth of a second
+    // without a window manager, so it is started only when there is something
+    // to say. Before al_init the box may be shown without it.
+    if (!open_dialog_addon())
         return;
+    if (allegro_installed && !dialog_addon.is_initialized() && !dialog_addon.init())
+        return;
+    // GTK puts in its own X handler as the add-on starts; ours goes back in.
     if (allegro_installed)
         handle_display_loss();
-    al_show_native_message_box(app_display, "Error", heading, text.c_str(), nullptr,
-                               ALLEGRO_MESSAGEBOX_ERROR);
+    dialog_addon.show(app_display, "Error", heading, text.c_str(), nullptr,
+                      ALLEGRO_MESSAGEBOX_ERROR);
     error_box_shown = true;
     if (allegro_installed)
         handle_display_loss();
@@ -332,6 +378,7 @@ bool start_up(const char* argv0) {
     }
     allegro_installed = true;
     handle_display_loss();
+    skip_compose_table();
     al_install_keyboard();
     al_install_mouse();
     al_install_joystick();

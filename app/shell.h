@@ -46,7 +46,8 @@ std::string asset_path(const char* name);
 
 // Says what went wrong: the line "plumrae: <heading>: <text>" on standard
 // error, then a native error box titled "Error". Blocks until the box is
-// dismissed; shows no box when the native dialog add-on cannot run.
+// dismissed; shows no box when the native dialog add-on cannot run or its
+// library (looked up only then, not linked) cannot be found.
 void report_error(const char* heading, const std::string& text);
 
 // True once after each error box (then false until the next one): the box

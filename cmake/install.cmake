@@ -183,7 +183,9 @@ set(CPACK_DEBIAN_DATA_PACKAGE_NAME plumrae-data)
 set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
 # dpkg-shlibdeps reads the libraries the programs link and adds them to Depends.
 set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "plumrae-data (= ${PROJECT_VERSION})")
+# The native dialog add-on is opened at run time, for an error box, so
+# dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "plumrae-data (= ${PROJECT_VERSION}), liballegro-dialog5.2")
 
 set(PLUMRAE_ABOUT
   "Plumrae is a small single-player game about haiku. The words of a few

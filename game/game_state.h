@@ -26,6 +26,18 @@ constexpr float EXIT_BUTTON_TOP = 413.0f;
 constexpr float EXIT_BUTTON_RIGHT = 67.0f;
 constexpr float EXIT_BUTTON_BOTTOM = 477.0f;
 
+// What the screen shows of the last frame drawn. The poem screen is drawn
+// from the revealed poem and the exit button's highlight alone, so while
+// neither changes its frame would repeat the one on the screen and is not
+// drawn; the board screen moves every tick. valid is false before the first
+// frame and after an expose event.
+struct ShownFrame {
+    bool valid;
+    bool poem_screen;
+    int32_t revealed_set;
+    bool button_hover;
+};
+
 struct GameState {
     InputState input;
     ALLEGRO_EVENT event;
@@ -52,4 +64,5 @@ struct GameState {
     int32_t revealed_set;
     int32_t hover_column;
     int32_t hover_row;
+    ShownFrame shown;
 };

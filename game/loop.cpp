@@ -152,7 +152,9 @@ void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
             game.redraw = true;
         break;
     case ALLEGRO_EVENT_DISPLAY_EXPOSE:
+        // The window lost what it showed: the same picture is drawn again.
         game.redraw = true;
+        game.shown.valid = false;
         break;
     case ALLEGRO_EVENT_DISPLAY_CLOSE:
         game.running = false;
@@ -163,18 +165,32 @@ void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
     }
 }
 
-void run_game_loop(GameState& game, void (*draw_frame)(const GameState&)) {
-    while (game.running) {
-        al_wait_for_event(event_queue, nullptr);
-        // Every queued event is handled before drawing, even after running
-        // turned false, so a slow frame costs frames and never ticks.
-        while (al_get_next_event(event_queue, &game.event))
-            handle_game_event(game, game.event);
-        if (game.redraw) {
-            draw_frame(game);
-            game.redraw = false;
-        }
+bool game_frame_differs(const GameState& game) {
+    if (!game.redraw)
+        return false;
+    const ShownFrame& shown = game.shown;
+    if (!(game.flags & POEM_REVEALED) || !shown.valid || !shown.poem_screen)
+        return true;
+    return shown.revealed_set != game.revealed_set || shown.button_hover != game.button_hover;
+}
+
+void game_loop_pass(GameState& game, void (*draw_frame)(const GameState&)) {
+    al_wait_for_event(event_queue, nullptr);
+    // Every queued event is handled before drawing, even after running
+    // turned false, so a slow frame costs frames and never ticks.
+    while (al_get_next_event(event_queue, &game.event))
+        handle_game_event(game, game.event);
+    if (game_frame_differs(game)) {
+        draw_frame(game);
+        game.shown = {true, (game.flags & POEM_REVEALED) != 0, game.revealed_set,
+                      game.button_hover};
     }
+    game.redraw = false;
+}
+
+void run_game_loop(GameState& game, void (*draw_frame)(const GameState&)) {
+    while (game.running)
+        game_loop_pass(game, draw_frame);
 }
 
 void release_game(GameState& game) {

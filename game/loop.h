@@ -40,8 +40,18 @@ bool game_tick(GameState& game);
 // Feeds one event to the game (input, ticks, expose, close).
 void handle_game_event(GameState& game, const ALLEGRO_EVENT& event);
 
-// The event loop on event_queue until running turns false: wait, handle every
-// queued event, then draw one frame with draw_frame if one is due.
+// True when a frame is due (redraw) and it would differ from the one on the
+// screen: always on the board screen, whose particles move every tick; on the
+// poem screen only when it has just come up, shows another poem or another
+// exit highlight, or after an expose event.
+bool game_frame_differs(const GameState& game);
+
+// One pass of the loop on event_queue: wait for an event, handle every queued
+// one, then, if a frame is due, draw it with draw_frame when
+// game_frame_differs, and clear redraw.
+void game_loop_pass(GameState& game, void (*draw_frame)(const GameState&));
+
+// game_loop_pass until running turns false.
 void run_game_loop(GameState& game, void (*draw_frame)(const GameState&));
 
 // The teardown: the atlas, the board, the poems and the font, then stops

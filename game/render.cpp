@@ -302,6 +302,6 @@ void draw_game_scene(const GameState& game, FrameDrawing drawing) {
 }
 
 void draw_game_frame(const GameState& game) {
-    draw_game_scene(game, FrameDrawing::Culled);
+    draw_game_scene(game, FrameDrawing::Held);
     al_flip_display();
 }

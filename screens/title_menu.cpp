@@ -152,24 +152,6 @@ MenuLayout layout_for_target(const MenuResources& res) {
                             measure(font, QUIT_TEXT), measure(font, QUIT_SELECTED_TEXT));
 }
 
-// Handles every queued event before drawing, so a frame shows all of them,
-// but sleeps in al_wait_for_event whenever nothing is queued and no frame is
-// due: between frames the menu costs no CPU.
-void run_loop(MenuState& menu, const MenuLayout& layout, const MenuResources& res) {
-    ALLEGRO_EVENT event;
-    while (menu.running) {
-        if (!menu.redraw)
-            al_wait_for_event(event_queue, nullptr); // leaves the event queued
-        while (al_get_next_event(event_queue, &event))
-            menu_handle_event(menu, layout, event);
-        if (menu.redraw) {
-            draw_menu(menu, layout, res);
-            al_flip_display();
-            menu.redraw = false;
-        }
-    }
-}
-
 } // namespace
 
 MenuLayout make_menu_layout(int target_width, int target_height, const TextBox& play,
@@ -264,7 +246,9 @@ void menu_handle_event(MenuState& menu, const MenuLayout& layout, const ALLEGRO_
         menu_tick(menu);
         break;
     case ALLEGRO_EVENT_DISPLAY_EXPOSE:
+        // The window lost what it showed: the same picture is drawn again.
         menu.redraw = true;
+        menu.frame_shown = false;
         break;
     case ALLEGRO_EVENT_DISPLAY_CLOSE:
         menu.running = false; // result keeps its value
@@ -272,6 +256,31 @@ void menu_handle_event(MenuState& menu, const MenuLayout& layout, const ALLEGRO_
     default:
         break; // key-character events too: holding a key does not repeat
     }
+}
+
+bool menu_frame_differs(const MenuState& menu) {
+    return menu.redraw && (!menu.frame_shown || menu.selection != menu.shown_selection ||
+                           menu.hover != menu.shown_hover);
+}
+
+// Handles every queued event before drawing, so a frame shows all of them,
+// but sleeps in al_wait_for_event whenever nothing is queued and no frame is
+// due. A due frame that would repeat the one on the screen is not drawn: the
+// menu costs no CPU while nobody touches it.
+void menu_loop_pass(MenuState& menu, const MenuLayout& layout,
+                    const std::function<void(const MenuState&)>& draw_frame) {
+    ALLEGRO_EVENT event;
+    if (!menu.redraw)
+        al_wait_for_event(event_queue, nullptr); // leaves the event queued
+    while (al_get_next_event(event_queue, &event))
+        menu_handle_event(menu, layout, event);
+    if (menu_frame_differs(menu)) {
+        draw_frame(menu);
+        menu.frame_shown = true;
+        menu.shown_selection = menu.selection;
+        menu.shown_hover = menu.hover;
+    }
+    menu.redraw = false;
 }
 
 MenuChoice run_title_menu() {
@@ -289,7 +298,12 @@ MenuChoice run_title_menu() {
     al_scale_transform(&res.transform, layout.scale, layout.scale);
 
     al_start_timer(frame_timer);
-    run_loop(menu, layout, res);
+    const auto draw_frame = [&](const MenuState& shown) {
+        draw_menu(shown, layout, res);
+        al_flip_display();
+    };
+    while (menu.running)
+        menu_loop_pass(menu, layout, draw_frame);
     al_stop_timer(frame_timer);
     release(res);
     return menu_choice(menu);

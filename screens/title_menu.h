@@ -9,12 +9,18 @@
 // The menu's rules live apart from its window: a MenuState record that the
 // caller owns, changed only by menu_handle_event (which runs menu_tick on each
 // timer event), and a MenuLayout built from measured text boxes. Neither
-// needs a display, so tests drive them with hand-made events.
+// needs a display, so tests drive them with hand-made events, and
+// menu_loop_pass runs one pass of the loop with any frame-drawing function.
+//
+// A frame is drawn when one is due (a tick or an expose event) and it would
+// show something the screen does not: the first frame, a new selection or
+// hover, or any frame after an expose event. An idle menu draws nothing.
 #pragma once
 
 #include "util/input.h"
 
 #include <allegro5/allegro.h>
+#include <functional>
 
 enum class MenuChoice { Quit, Play, Failed };
 
@@ -48,9 +54,15 @@ struct MenuState {
     bool button_held;
     bool button_released;
     bool running;
-    bool redraw;
+    bool redraw; // a frame is due
     bool result; // true for Play; never set back once true
     InputState keys;
+    // What the screen shows: the selection and hover of the last frame drawn,
+    // valid while frame_shown (false before the first frame and after an
+    // expose event).
+    bool frame_shown;
+    MenuItem shown_selection;
+    MenuItem shown_hover;
 };
 
 constexpr float MENU_HEIGHT = 480.0f;
@@ -74,6 +86,15 @@ void menu_pointer_moved(MenuState& menu, const MenuLayout& layout, int mouse_x, 
 
 // One timer tick: reads and clears the pressed keys and a pending release.
 void menu_tick(MenuState& menu);
+
+// True when a frame is due and it would differ from the one on the screen.
+bool menu_frame_differs(const MenuState& menu);
+
+// One pass of the loop on event_queue: waits while no frame is due, handles
+// every queued event, then, if a frame is due, draws it with draw_frame (which
+// flips) only when menu_frame_differs, and clears redraw.
+void menu_loop_pass(MenuState& menu, const MenuLayout& layout,
+                    const std::function<void(const MenuState&)>& draw_frame);
 
 // The menu's answer once running is false.
 inline MenuChoice menu_choice(const MenuState& menu) {

@@ -1,20 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the game
-# need, and only those that are missing. Safe to run again and again.
+# Installs the Debian packages the game needs, and only those that are
+# missing. Safe to run again and again.
+#
+#   tools/install-deps.sh run    what building and running the game needs (make run)
+#   tools/install-deps.sh test   that, and what the tests, the tools and the
+#                                package need (make test); the default
 set -euo pipefail
 
-packages=(
+group=${1:-test}
+case $group in
+run | test) ;;
+*)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
+
+run_packages=(
   # build
   g++ cmake make pkg-config
   liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev liballegro-audio5-dev
   liballegro-acodec5-dev liballegro-dialog5-dev liballegro-physfs5-dev libphysfs-dev libx11-dev
+  # run: the OpenGL driver the game draws with (Mesa; software rendering where no GPU)
+  libgl1-mesa-dri
+)
+test_packages=(
   # tests and tools
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 zip
   # real-window tests
-  xvfb xauth xdotool x11-apps imagemagick libgl1-mesa-dri
+  xvfb xauth xdotool x11-apps imagemagick
   # the Debian package and its checks (CPack finds libraries with file and dpkg-shlibdeps)
   dpkg-dev file desktop-file-utils appstream lintian
 )
+packages=("${run_packages[@]}")
+[ "$group" = test ] && packages+=("${test_packages[@]}")
 packages+=(${PLUMRAE_EXTRA_PACKAGES:-})
 
 missing=()

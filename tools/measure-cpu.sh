@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints the CPU the whole game process takes, as a share of one core, over a
-# stretch of MEASURE_SECONDS under Xvfb at 1024x768 and 1920x1080, in three
-# states: idle on the title menu, in a game standing still, and in a game
-# walking (a click on a far cell every second). The X server's share is shown
+# stretch of MEASURE_SECONDS under Xvfb at 1024x768 and 1920x1080, in four
+# states: idle on the title menu, in a game standing still, in a game walking
+# (a click on a far cell every second), and idle on a revealed poem (board 0
+# played by the tests' game driver until its poem shows). The X server's share is shown
 # beside it: with Mesa's software OpenGL it does the copy of every frame to the
 # screen. Each run is one game process that goes through the three states;
 # the figures are the medians of MEASURE_RUNS runs. Frames a second (counted
@@ -17,7 +18,7 @@
 #
 #   tools/measure-cpu.sh [path/to/plumrae ...]  (default: build/plumrae)
 #   MEASURE_SECONDS=10   MEASURE_RUNS=3   MEASURE_SIZES="1024x768 1920x1080"
-#   MEASURE_STATES="menu still walking"        any of the three, in that order
+#   MEASURE_STATES="menu still walking poem"   any of the four, in that order
 source "$(dirname "$0")/measure-lib.sh"
 measure_setup "${1:-}"
 builds=("$PLUMRAE_BIN")
@@ -28,7 +29,7 @@ done
 seconds=${MEASURE_SECONDS:-10}
 runs=${MEASURE_RUNS:-3}
 sizes=${MEASURE_SIZES:-1024x768 1920x1080}
-states=${MEASURE_STATES:-menu still walking}
+states=${MEASURE_STATES:-menu still walking poem}
 
 # Centre of board cell (column, row) in screen pixels, from the game's fit and
 # board geometry: one scale, the board centred in the spare width.
@@ -58,7 +59,7 @@ keep_walking() {
 
 # One line per state measured: "<state> <game %> <Xvfb %> <frames a second>".
 measure_states() {
-    local xvfb_pid=$1 state walker
+    local xvfb_pid=$1 state walker playing=""
     for state in $states; do
         case $state in
         menu)
@@ -67,7 +68,14 @@ measure_states() {
             ;;
         still)
             measure_start_play || win_fail "no board frame"
+            playing=yes
             win_move 5 5
+            sleep 1
+            ;;
+        poem)
+            [ -n "$playing" ] || measure_start_play || win_fail "no board frame"
+            playing=yes
+            measure_reveal_poem || win_fail "no poem revealed"
             sleep 1
             ;;
         walking)
@@ -123,12 +131,15 @@ for size in $sizes; do
             # CPU per frame from each run's own pair, then the median.
             per_frame=$(awk -v s="$state" '$1 == s && $4 > 0 { print 10 * $2 / $4 }' "$results" |
                 median)
-            [ "$b" -eq 0 ] && first=$per_frame
+            [ "$b" -eq 0 ] && first=$per_frame first_game=$game
             ratio=""
-            [ "$b" -gt 0 ] && ratio=$(awk -v a="$per_frame" -v f="$first" \
-                'BEGIN { if (f > 0) printf "  (ms/frame %.2f of build 0)", a / f }')
-            printf "%-5s %-10s %-8s %6s%% %6s%% %5s %9.2f   %s%s\n" "$b" "$size" "$state" "$game" \
-                "$(column 3 | median)" "$fps" "${per_frame:-0}" "$(echo $(column 2))" "$ratio"
+            # A screen that draws nothing has no CPU per frame: its share is compared.
+            [ "$b" -gt 0 ] && ratio=$(awk -v a="$per_frame" -v f="$first" -v g="$game" \
+                -v fg="$first_game" 'BEGIN { if (a > 0 && f > 0) printf "  (ms/frame %.2f of build 0)", a / f
+                    else if (fg > 0) printf "  (game %% %.2f of build 0)", g / fg }')
+            printf "%-5s %-10s %-8s %6s%% %6s%% %5s %9s   %s%s\n" "$b" "$size" "$state" "$game" \
+                "$(column 3 | median)" "$fps" "$(awk -v a="$per_frame" \
+                'BEGIN { if (a > 0) printf "%.2f", a; else print "-" }')" "$(echo $(column 2))" "$ratio"
         done
     done
 done

@@ -6,6 +6,11 @@
  *   start_timer <ns> a screen starts its 60 Hz timer (title menu or game)
  *   stop_timer <ns>  a screen stops it as it ends
  *   display <ns> <ns> al_create_display was called and returned
+ *   loaded <ns>      every library of the process is loaded and relocated
+ *                    (this library's constructor; the game's own come after)
+ *   step <name> <ns> <ns>  a start-up call (al_init, the drivers, the add-ons,
+ *                    audio, PhysicsFS, a font or bitmap made) was called and
+ *                    returned
  *
  * <ns> is CLOCK_MONOTONIC in nanoseconds, the clock Python's
  * time.monotonic_ns() reads, so the script can put the launch on the same
@@ -19,8 +24,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <stdbool.h>
+
 typedef struct ALLEGRO_TIMER ALLEGRO_TIMER;
 typedef struct ALLEGRO_DISPLAY ALLEGRO_DISPLAY;
+typedef struct ALLEGRO_BITMAP ALLEGRO_BITMAP;
+typedef struct ALLEGRO_FONT ALLEGRO_FONT;
+typedef struct ALLEGRO_MONITOR_INFO ALLEGRO_MONITOR_INFO;
 
 static long long now_ns(void) {
     struct timespec now;
@@ -77,3 +87,43 @@ ALLEGRO_DISPLAY* al_create_display(int w, int h) {
     log_event(what);
     return display;
 }
+
+__attribute__((constructor)) static void log_loaded(void) {
+    log_event("loaded");
+}
+
+static void log_step(const char* name, long long start) {
+    char what[80];
+    snprintf(what, sizeof what, "step %s %lld", name, start);
+    log_event(what);
+}
+
+/* A wrapper that passes one call on to the library and logs how long it took:
+ * STEP(return type, name, (parameters), (arguments)). */
+#define STEP(type, name, params, args)                                                             \
+    type name params {                                                                             \
+        static type(*real) params;                                                                 \
+        if (!real)                                                                                 \
+            real = (type(*) params)dlsym(RTLD_NEXT, #name);                                        \
+        const long long start = now_ns();                                                          \
+        type result = real args;                                                                   \
+        log_step(#name, start);                                                                    \
+        return result;                                                                             \
+    }
+
+STEP(bool, al_install_system, (int version, int (*atexit_ptr)(void (*)(void))),
+     (version, atexit_ptr))
+STEP(bool, al_install_keyboard, (void), ())
+STEP(bool, al_install_mouse, (void), ())
+STEP(bool, al_install_joystick, (void), ())
+STEP(bool, al_get_monitor_info, (int adapter, ALLEGRO_MONITOR_INFO* info), (adapter, info))
+STEP(bool, al_install_audio, (void), ())
+STEP(bool, al_reserve_samples, (int count), (count))
+STEP(bool, al_init_acodec_addon, (void), ())
+STEP(bool, al_init_primitives_addon, (void), ())
+STEP(bool, al_init_font_addon, (void), ())
+STEP(bool, al_init_ttf_addon, (void), ())
+STEP(bool, al_init_image_addon, (void), ())
+STEP(int, PHYSFS_init, (const char* argv0), (argv0))
+STEP(ALLEGRO_FONT*, al_load_ttf_font, (const char* file, int size, int flags), (file, size, flags))
+STEP(ALLEGRO_BITMAP*, al_create_bitmap, (int w, int h), (w, h))

@@ -8,14 +8,23 @@
 #                                     MEASURE_HOOKS (the frame-hook library,
 #                                     compiled here) and MEASURE_FIXED_TIME
 #   measure_start_wm                  starts $MEASURE_WM, if set, on the test's X
-#                                     server and waits until it manages windows
-#   measure_start_game [dir]          starts the game (the binary in dir if given)
-#                                     with the frame hooks and a fixed seed;
+#                                     server (installing it and x11-utils first if
+#                                     missing) and waits until it manages windows
+#   measure_launch BIN [ARGS]         starts a program with the frame hooks,
+#                                     logging the launch instant first;
 #                                     HOOK_LOG names its log; sets GAME_PID
+#   measure_start_game [dir]          measure_launch of the game (the binary in
+#                                     dir if given), with a fixed seed
+#   measure_wait_first_frame [secs]   waits until the log shows a first flip
+#   measure_install PACKAGE...        installs what a measurement alone needs
+#   load_average                      prints the 1, 5 and 15 minute load averages
 #   measure_wait_menu [n]             waits for the n-th title menu (default 1)
 #   measure_start_play [n]            Enter on the menu, then waits until the
 #                                     n-th game (default 1) has drawn its first
 #                                     board frame
+#   measure_reveal_poem               plays the board on the screen (read by the
+#                                     tests' game driver) until a poem shows, then
+#                                     parks the pointer below the board
 #   cpu_ticks PID                     utime + stime of a process in clock ticks
 #   cpu_share PID SECONDS             prints the process's share of one core
 #                                     over the next SECONDS
@@ -54,6 +63,7 @@ measure_setup() {
 # waiting for it. It has taken over once the root window names it.
 measure_start_wm() {
     [ -n "${MEASURE_WM:-}" ] || return 0
+    command -v "$MEASURE_WM" >/dev/null || measure_install "$MEASURE_WM" x11-utils
     command -v "$MEASURE_WM" >/dev/null || win_fail "no $MEASURE_WM installed"
     "$MEASURE_WM" >/dev/null 2>&1 &
     WIN_PIDS+=($!)
@@ -65,12 +75,11 @@ measure_start_wm() {
     win_fail "$MEASURE_WM did not start"
 }
 
-# Like win_start_game, with the frame hooks preloaded and the launch instant
+# Starts a program with the frame hooks preloaded and the launch instant
 # written first into the log: Python takes the clock and then replaces itself
-# with the game, so its own start-up is not counted and the pid stays the same.
-measure_start_game() {
-    local bin=${1:+$1/$(basename "$PLUMRAE_BIN")}
-    bin=${bin:-$PLUMRAE_BIN}
+# with the program, so its own start-up is not counted and the pid stays the
+# same. Runs in WIN_TMP; HOOK_LOG names the log; sets GAME_PID.
+measure_launch() {
     HOOK_LOG=$WIN_TMP/hooks.log
     : >"$HOOK_LOG"
     export PLUMRAE_HOOK_LOG=$HOOK_LOG PLUMRAE_FIXED_SECONDS=1500000000
@@ -79,9 +88,49 @@ measure_start_game() {
 import os, sys, time
 with open(os.environ["PLUMRAE_HOOK_LOG"], "a") as log:
     log.write("launch %d\n" % time.monotonic_ns())
-os.execv(sys.argv[1], sys.argv[1:])' "$bin") 2>"$GAME_STDERR" >/dev/null &
+os.execv(sys.argv[1], sys.argv[1:])' "$@") 2>"$GAME_STDERR" >/dev/null &
     GAME_PID=$!
     WIN_PIDS+=("$GAME_PID")
+}
+
+# Like win_start_game, through measure_launch, with a fixed seed.
+measure_start_game() {
+    local bin=${1:+$1/$(basename "$PLUMRAE_BIN")}
+    measure_launch "${bin:-$PLUMRAE_BIN}"
+}
+
+# Waits until the log shows the first frame handed to X.
+measure_wait_first_frame() {
+    local end=$((SECONDS + ${1:-30}))
+    while [ $SECONDS -lt "$end" ]; do
+        grep -q '^flip' "$HOOK_LOG" && return 0
+        win_game_running || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# Installs a package the measurements need and the game and its tests do not
+# (a window manager), when it is missing. Not part of tools/install-deps.sh.
+measure_install() {
+    local missing=() p
+    for p in "$@"; do
+        [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)" = "install ok installed" ] ||
+            missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "installing for the measurement: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
+        { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends \
+            "${missing[@]}" >/dev/null; }
+}
+
+# The load averages of the last 1, 5 and 15 minutes.
+load_average() {
+    cut -d' ' -f1-3 /proc/loadavg
 }
 
 # The title menu and the game each start the timer as they begin, so the n-th
@@ -105,6 +154,36 @@ measure_wait_menu() {
 measure_start_play() {
     xdotool key Return
     measure_wait_timer_frame $((2 * ${1:-1}))
+}
+
+# The tests' game driver reads the screen; the build tree of the game must
+# have the tests built (its tests/plumrae_game_driver).
+measure_reveal_poem() {
+    source "$MEASURE_ROOT/tests/window/game_lib.sh"
+    local end=$((SECONDS + 120)) kind a b c d e f g
+    while [ $SECONDS -lt "$end" ]; do
+        game_look
+        read -r kind a b c d e f g <<<"$GAME_SEEN"
+        case $kind in
+        poem)
+            game_park
+            return 0
+            ;;
+        board)
+            [ "$e" != walled ] || return 1
+            if [ "$e" = "-" ]; then
+                sleep 0.2 # mid-step, or the character under petals
+                continue
+            fi
+            win_click "$e" "$f"
+            game_park
+            # A step is 11 ticks.
+            sleep "$(awk -v n="$g" 'BEGIN { print (n * 11 + 12) / 60 + 0.15 }')"
+            ;;
+        *) sleep 0.2 ;;
+        esac
+    done
+    return 1
 }
 
 cpu_ticks() {

@@ -25,24 +25,34 @@
 # MEASURE_POEMS poems (the game renders a title card for every poem when a game
 # starts). A figure to read, not a pass/fail test.
 #
-#   tools/measure-startup.sh [path/to/plumrae]   (default: build/plumrae)
+# Given several builds of the game (each with its data beside it), the runs
+# take turns between them, so all meet the same load on a shared machine, and
+# each later build's medians are also given as a ratio to the first one's.
+#
+#   tools/measure-startup.sh [path/to/plumrae ...]   (default: build/plumrae)
 #   MEASURE_RUNS=5   MEASURE_POEMS=10000   MEASURE_SIZE=1024x768
 #   MEASURE_WM=openbox   a window manager to run in each Xvfb first, as on a
-#                        desktop (not a test dependency: install it and x11-utils,
-#                        for xprop, by hand: apt-get install openbox x11-utils)
+#                        desktop (not a dependency of the game or its tests: the
+#                        script installs it and x11-utils, for xprop, if missing)
 source "$(dirname "$0")/measure-lib.sh"
 measure_setup "${1:-}"
+builds=("$PLUMRAE_BIN")
+for bin in "${@:2}"; do
+    builds+=("$(realpath "$bin")")
+done
 
 runs=${MEASURE_RUNS:-5}
 poems=${MEASURE_POEMS:-10000}
 size=${MEASURE_SIZE:-1024x768}
 
-# A copy of the game whose data directory holds the generated collection.
-big=$MEASURE_DIR/big
-mkdir -p "$big/data"
-cp "$PLUMRAE_BIN" "$big/"
-cp -r "$PLUMRAE_BUILD_DIR/data/." "$big/data/"
-make_collection "$big/data/haiku.txt" "$poems"
+# A copy of each build whose data directory holds the generated collection.
+for ((b = 0; b < ${#builds[@]}; b++)); do
+    big=$MEASURE_DIR/big-$b
+    mkdir -p "$big/data"
+    cp "${builds[b]}" "$big/plumrae"
+    cp -r "$(dirname "${builds[b]}")/data/." "$big/data/"
+    make_collection "$big/data/haiku.txt" "$poems"
+done
 
 # The instant just before a key is sent, on the log's clock.
 log_key() {
@@ -57,7 +67,7 @@ run_once() {
         source "$MEASURE_ROOT/tests/window/lib.sh"
         win_start_x "${size}x24"
         measure_start_wm
-        measure_start_game "${1:-}"
+        measure_launch "$1"
         win_wait_window || win_fail "no game window"
         win_pointer_into 5 5
         measure_wait_menu || win_fail "the title menu never came up"
@@ -85,6 +95,8 @@ run_once() {
     )
 }
 
+# The median of column k of a results file, its runs, and a row of them for
+# every build with each later build's ratio to the first build's.
 column_median() {
     awk -v k="$2" '{ print $k }' "$1" | median
 }
@@ -93,29 +105,41 @@ column_runs() {
     echo $(awk -v k="$2" '{ print $k }' "$1")
 }
 
+row() {
+    local label=$1 collection=$2 k=$3 b value first="" ratio
+    for ((b = 0; b < ${#builds[@]}; b++)); do
+        value=$(column_median "$MEASURE_DIR/startup-$collection-$b" "$k")
+        [ "$b" -eq 0 ] && first=$value
+        ratio=""
+        [ "$b" -gt 0 ] && ratio=$(awk -v a="$value" -v f="$first" \
+            'BEGIN { if (f > 0) printf "  (%.2f of build 0)", a / f }')
+        printf "  %-28s build %d %8s ms%s   runs: %s\n" "$label" "$b" "$value" "$ratio" \
+            "$(column_runs "$MEASURE_DIR/startup-$collection-$b" "$k")"
+    done
+}
+
 echo "start-up under Xvfb at $size${MEASURE_WM:+ with $MEASURE_WM}, milliseconds; medians of $runs runs"
+echo "load average before: $(load_average)"
+for ((b = 0; b < ${#builds[@]}; b++)); do
+    echo "build $b: ${builds[b]}"
+done
 for collection in shipped generated; do
-    results=$MEASURE_DIR/startup-$collection
-    : >"$results"
-    dir=""
-    [ $collection = generated ] && dir=$big
     for ((run = 1; run <= runs; run++)); do
-        run_once "$dir" >>"$results"
+        for ((b = 0; b < ${#builds[@]}; b++)); do
+            bin=${builds[b]}
+            [ $collection = generated ] && bin=$MEASURE_DIR/big-$b/plumrae
+            run_once "$bin" >>"$MEASURE_DIR/startup-$collection-$b"
+        done
     done
     if [ $collection = shipped ]; then
-        label="shipped collection ($(($(wc -l <"$PLUMRAE_BUILD_DIR/data/haiku.txt") / 4)) poems)"
-        printf "launch -> first splash frame  %8s ms   runs: %s\n" \
-            "$(column_median "$results" 1)" "$(column_runs "$results" 1)"
-        printf "  of which al_create_display  %8s ms   runs: %s\n" \
-            "$(column_median "$results" 5)" "$(column_runs "$results" 5)"
+        echo "shipped collection ($(($(wc -l <"$PLUMRAE_BUILD_DIR/data/haiku.txt") / 4)) poems):"
+        row "launch -> first splash frame" shipped 1
+        row "  of which al_create_display" shipped 5
     else
-        label="generated collection ($poems poems)"
+        echo "generated collection ($poems poems):"
     fi
-    echo "$label:"
-    printf "  Play -> first board frame   %8s ms   runs: %s\n" \
-        "$(column_median "$results" 2)" "$(column_runs "$results" 2)"
-    printf "  Enter -> first board frame  %8s ms   runs: %s\n" \
-        "$(column_median "$results" 3)" "$(column_runs "$results" 3)"
-    printf "  second Play -> board frame  %8s ms   runs: %s\n" \
-        "$(column_median "$results" 4)" "$(column_runs "$results" 4)"
+    row "Play -> first board frame" $collection 2
+    row "Enter -> first board frame" $collection 3
+    row "second Play -> board frame" $collection 4
 done
+echo "load average after: $(load_average)"

@@ -317,6 +317,94 @@ TEST_F(LoopRun, EventsAfterTheEndingAreStillHandled) {
     EXPECT_EQ(ticks_at_frame, ticks_before + 1);
 }
 
+// The loop one pass at a time: the board screen is drawn after every tick,
+// the poem screen only when its picture changes. Each pass's events are
+// letters: T a tick, E an expose event, X the pointer into the exit box, O out
+// of it, K a click on the board (it puts a poem away); R reveals the board's
+// first poem and N the next one, before that pass's events. Frames drawn: b
+// the board, p the poem, h the poem with the exit button lit, . none.
+struct PoemFramesCase {
+    const char* name;
+    int level;
+    std::vector<const char*> passes;
+    const char* frames; // one letter a pass
+};
+
+const PoemFramesCase POEM_FRAMES_CASES[] = {
+    // name                              level  events of each pass           frames
+    {"board_draws_after_every_tick", 0, {"T", "T", "TT"}, "bbb"},
+    {"poem_draws_once", 0, {"T", "RT", "T", "TT"}, "bp.."},
+    {"exit_highlight_draws_on_and_off", 0, {"RT", "XT", "T", "OT", "T"}, "ph.p."},
+    {"expose_draws_the_poem_again", 0, {"RT", "E", "T"}, "pp."},
+    {"next_poem_draws", 1, {"RT", "T", "NT"}, "p.p"},
+    {"click_brings_the_next_board", 0, {"RT", "T", "KT", "T"}, "p.bb"},
+};
+
+void PrintTo(const PoemFramesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct PoemFrames : LoopRun, ::testing::WithParamInterface<PoemFramesCase> {
+    static std::string drawn;
+
+    static void record_frame(const GameState& game) {
+        if (!(game.flags & POEM_REVEALED))
+            drawn += 'b';
+        else
+            drawn += game.button_hover ? 'h' : 'p';
+    }
+
+    void post_events(const char* events) {
+        for (const char* e = events; *e; ++e) {
+            switch (*e) {
+            case 'T':
+                post(make_event(ALLEGRO_EVENT_TIMER));
+                break;
+            case 'E':
+                post(make_event(ALLEGRO_EVENT_DISPLAY_EXPOSE));
+                break;
+            case 'X':
+                post(mouse(ALLEGRO_EVENT_MOUSE_AXES, 20, 460));
+                break;
+            case 'O':
+                post(mouse(ALLEGRO_EVENT_MOUSE_AXES, 320, 240));
+                break;
+            case 'K':
+                post(mouse(ALLEGRO_EVENT_MOUSE_AXES, 320, 240));
+                post(mouse(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 320, 240, 1));
+                break;
+            case 'R':
+                reveal_poem(0);
+                break;
+            case 'N':
+                reveal_poem(game.revealed_set + 1);
+                break;
+            }
+        }
+    }
+};
+
+std::string PoemFrames::drawn;
+
+TEST_P(PoemFrames, APoemIsDrawnOnlyWhenItsPictureChanges) {
+    const PoemFramesCase& c = GetParam();
+    start(4, c.level);
+    std::string frames;
+    for (const char* events : c.passes) {
+        post_events(events);
+        drawn.clear();
+        game_loop_pass(game, record_frame);
+        EXPECT_LE(drawn.size(), 1u) << "one frame at most a pass";
+        frames += drawn.empty() ? "." : drawn;
+        EXPECT_FALSE(game.redraw);
+    }
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_TRUE(game.running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, PoemFrames, ::testing::ValuesIn(POEM_FRAMES_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Every way a game ends, through the real loop with a running timer, then the
 // teardown: the title menu must find the timer stopped and the queue empty.
 struct Ending {

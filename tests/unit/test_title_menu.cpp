@@ -1,7 +1,10 @@
 #include "screens/title_menu.h"
 
+#include "app/shell.h"
+
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, LayoutTable, ::testing::ValuesIn(LAYOUT_CASES)
 // One thing that reaches the menu's queue. Positions are display pixels on
 // 1024 x 768 (1.6 pixels a menu unit): Play's box spans x 270..370 and y
 // 300..320 in menu units, Quit's x 270..371 and y 325..345.
-enum class Op { KeyDown, KeyUp, Move, Press, Release, Tick, Close };
+enum class Op { KeyDown, KeyUp, Move, Press, Release, Tick, Close, Expose };
 
 struct Step {
     Op op;
@@ -86,6 +89,7 @@ constexpr Step release(int button = 1) {
 }
 constexpr Step TICK{Op::Tick, 0, 0};
 constexpr Step CLOSE{Op::Close, 0, 0};
+constexpr Step EXPOSE{Op::Expose, 0, 0};
 
 const Step ON_PLAY = move(512, 496);
 const Step ON_QUIT = move(512, 536);
@@ -117,6 +121,9 @@ ALLEGRO_EVENT event_for(const Step& step) {
         break;
     case Op::Close:
         e.type = ALLEGRO_EVENT_DISPLAY_CLOSE;
+        break;
+    case Op::Expose:
+        e.type = ALLEGRO_EVENT_DISPLAY_EXPOSE;
         break;
     }
     return e;
@@ -287,5 +294,112 @@ TEST(Menu, ExposeAsksForAFrame) {
     EXPECT_TRUE(menu.redraw);
     EXPECT_TRUE(menu.running);
 }
+
+// The menu's loop, one pass at a time, on a real event queue fed from a user
+// source, with a frame function that records the picture of each frame drawn
+// instead of drawing: "P-" is Play selected and nothing hovered, "QQ" Quit
+// selected and hovered.
+struct MenuFramesCase {
+    const char* name;
+    std::vector<std::vector<Step>> passes; // the events queued before each pass
+    std::vector<const char*> frames;       // the frame each pass draws, "" for none
+    bool running;                          // after the last pass
+};
+
+const MenuFramesCase MENU_FRAMES_CASES[] = {
+    // name, events of each pass, frames drawn, running
+    {"first_frame_with_nothing_queued", {{}, {TICK}}, {"P-", ""}, true},
+    {"idle_ticks_draw_nothing_more", {{TICK}, {TICK}, {TICK, TICK}}, {"P-", "", ""}, true},
+    {"expose_draws_the_same_picture_again", {{TICK}, {EXPOSE}, {TICK}}, {"P-", "P-", ""}, true},
+    {"hover_shows_on_the_next_tick",
+     {{TICK}, {ON_QUIT}, {TICK}, {TICK}},
+     {"P-", "", "QQ", ""},
+     true},
+    {"moving_within_an_item_draws_nothing",
+     {{TICK}, {ON_PLAY, TICK}, {move(520, 500), TICK}},
+     {"P-", "PP", ""},
+     true},
+    {"off_and_back_between_frames_draws_nothing",
+     {{TICK}, {ON_PLAY, TICK}, {OFF_ITEMS, ON_PLAY, TICK}},
+     {"P-", "PP", ""},
+     true},
+    {"moving_off_draws_the_box_away",
+     {{TICK}, {ON_QUIT, TICK}, {OFF_ITEMS, TICK}},
+     {"P-", "QQ", "Q-"},
+     true},
+    {"key_flips_once_and_the_release_draws_nothing",
+     {{TICK}, {key(DOWN), TICK}, {key_up(DOWN), TICK}},
+     {"P-", "Q-", ""},
+     true},
+    {"two_flips_before_one_frame_draw_nothing",
+     {{TICK}, {key(DOWN), TICK, key_up(DOWN), key(UP), TICK}},
+     {"P-", ""},
+     true},
+    {"enter_on_play_ends_without_repeating_the_frame",
+     {{TICK}, {key(ENTER), TICK}},
+     {"P-", ""},
+     false},
+    {"down_and_enter_in_one_tick_show_the_last_choice",
+     {{TICK}, {key(DOWN), key(ENTER), TICK}},
+     {"P-", "Q-"},
+     false},
+    {"close_before_the_first_frame", {{CLOSE}}, {"P-"}, false},
+};
+
+void PrintTo(const MenuFramesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+char item_letter(MenuItem item) {
+    return item == MenuItem::Play ? 'P' : item == MenuItem::Quit ? 'Q' : '-';
+}
+
+class MenuFrames : public ::testing::TestWithParam<MenuFramesCase> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(al_init());
+        event_queue = al_create_event_queue();
+        ASSERT_NE(event_queue, nullptr);
+        al_init_user_event_source(&source);
+        al_register_event_source(event_queue, &source);
+    }
+
+    void TearDown() override {
+        al_destroy_event_queue(event_queue);
+        event_queue = nullptr;
+        al_destroy_user_event_source(&source);
+    }
+
+    void post(const Step& step) {
+        ALLEGRO_EVENT event = event_for(step);
+        al_emit_user_event(&source, &event, nullptr);
+    }
+
+    ALLEGRO_EVENT_SOURCE source{};
+};
+
+TEST_P(MenuFrames, AFrameIsDrawnOnlyWhenItsPictureChanges) {
+    const MenuFramesCase& c = GetParam();
+    const MenuLayout layout = layout_for(1024, 768);
+    MenuState menu = new_menu_state();
+    std::string drawn;
+    const auto record = [&drawn](const MenuState& shown) {
+        drawn += item_letter(shown.selection);
+        drawn += item_letter(shown.hover);
+    };
+    for (size_t pass = 0; pass < c.passes.size(); ++pass) {
+        for (const Step& step : c.passes[pass])
+            post(step);
+        drawn.clear();
+        menu_loop_pass(menu, layout, record);
+        EXPECT_EQ(drawn, c.frames[pass]) << "pass " << pass;
+        EXPECT_FALSE(menu.redraw) << "pass " << pass;
+    }
+    EXPECT_EQ(menu.running, c.running);
+    EXPECT_TRUE(al_is_event_queue_empty(event_queue));
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, MenuFrames, ::testing::ValuesIn(MENU_FRAMES_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,15 +2,21 @@
 // into video bitmaps of a real display, and compares every pixel against the
 // frame drawn as designed (every sprite by a call of its own):
 //
-//   culled  the game's way: particles wholly outside the board left out.
-//           Must be identical; exit status 1 if any pixel differs.
-//   held    the atlas's sprites batched with al_hold_bitmap_drawing. Reported
-//           only: the driver may round a batch differently (see game/render.h).
+//   culled  particles wholly outside the board left out. Must be identical.
+//   held    the game's way: culled, with the atlas's sprites batched by
+//           al_hold_bitmap_drawing. The driver may break a texel tie the
+//           other way (see game/render.h), so it is held to a bound: under
+//           0.05% of the pixels differ, and wherever they do, one frame's
+//           colour there lies within one pixel of it in the other frame
+//           (see tests/frame_pixels.h). Pixels lost or new one way round
+//           are counted and shown.
+//
+// Exit status 1 if any scene breaks its rule or draws a blank frame.
 //
 //   plumrae_frame_compare [DIR]   with DIR, saves the three frames of every
 //                                 scene there as PNG
 //
-// Needs DISPLAY; tests/window/test_frame_identity.sh runs it under Xvfb.
+// Needs DISPLAY; tests/window/test_frame_compare.sh runs it under Xvfb.
 #include "bench/scenes.h"
 #include "game/game_state.h"
 #include "game/render.h"
@@ -35,6 +41,15 @@ void report(const char* way, const FrameDifference& d) {
     else
         std::printf("  %-6s %ld pixels differ, first at (%d, %d)", way, d.pixels, d.first_x,
                     d.first_y);
+    if (d.lost > 0)
+        std::printf(", %ld lost (designed colour nowhere within a pixel), first at (%d, %d)",
+                    d.lost, d.first_lost_x, d.first_lost_y);
+    if (d.new_colours > 0)
+        std::printf(", %ld of a new colour", d.new_colours);
+    if (d.unexplained > 0)
+        std::printf(", %ld unexplained (neither colour within a pixel in the other frame), "
+                    "first at (%d, %d)",
+                    d.unexplained, d.first_unexplained_x, d.first_unexplained_y);
 }
 
 void save(const char* dir, const SceneCase& c, const char* way, ALLEGRO_BITMAP* frame) {
@@ -43,8 +58,9 @@ void save(const char* dir, const SceneCase& c, const char* way, ALLEGRO_BITMAP* 
         std::printf("cannot save %s\n", path.c_str());
 }
 
-// True when the culled frame of the scene matches the designed one and the
-// scene is not blank; false also when the scene cannot be drawn at all.
+// True when the culled frame of the scene matches the designed one, the held
+// frame keeps within the bound and the scene is not blank; false also when
+// the scene cannot be drawn at all.
 bool compare_scene(const SceneCase& c, const char* save_dir) {
     const FrameDrawing ways[] = {FrameDrawing::EverySprite, FrameDrawing::Culled,
                                  FrameDrawing::Held};
@@ -61,7 +77,7 @@ bool compare_scene(const SceneCase& c, const char* save_dir) {
         al_set_target_bitmap(frames[0]);
         drawable = open_scene(game, DATA_DIR, c.kind, &error);
     }
-    bool same = false;
+    bool kept = false;
     if (drawable) {
         for (int i = 0; i < 3; ++i) {
             al_set_target_bitmap(frames[i]);
@@ -74,8 +90,9 @@ bool compare_scene(const SceneCase& c, const char* save_dir) {
         report(names[2], held);
         // Two blank frames would agree too.
         const bool blank = culled.lit < long(c.width) * c.height / 200;
-        std::printf("%s\n", blank ? "  BLANK" : "");
-        same = culled.pixels == 0 && !blank;
+        const bool held_within = within_texel_ties(held, c.width, c.height);
+        std::printf("%s%s\n", held_within ? "" : "  HELD OUT OF BOUND", blank ? "  BLANK" : "");
+        kept = culled.pixels == 0 && held_within && !blank;
         for (int i = 0; save_dir && i < 3; ++i)
             save(save_dir, c, names[i], frames[i]);
     } else {
@@ -86,7 +103,7 @@ bool compare_scene(const SceneCase& c, const char* save_dir) {
     for (ALLEGRO_BITMAP* frame : frames)
         if (frame)
             al_destroy_bitmap(frame);
-    return same;
+    return kept;
 }
 
 // A small window is enough: frames go to video bitmaps of their own size.
@@ -113,11 +130,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* save_dir = argc >= 2 ? argv[1] : nullptr;
-    std::printf("each scene drawn as designed, culled and held, compared pixel by pixel\n");
-    bool all_same = true;
+    std::printf("each scene drawn as designed, culled and held (the game's way), compared pixel "
+                "by pixel\n");
+    bool all_kept = true;
     for (const SceneCase& c : SCENE_CASES)
-        all_same = compare_scene(c, save_dir) && all_same;
+        all_kept = compare_scene(c, save_dir) && all_kept;
     // As the game does: the driver's context goes with the display, not at exit.
     al_destroy_display(display);
-    return all_same ? 0 : 1;
+    return all_kept ? 0 : 1;
 }

@@ -94,9 +94,10 @@ for row in "${fields[@]}"; do
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 # The libraries the game cannot start without, as dpkg-shlibdeps names them,
-# and its data of the very same version.
+# the dialog add-on's, which it opens only to show an error, and its data of
+# the very same version.
 for dependency in 'liballegro5\.2' 'liballegro-ttf5\.2' 'liballegro-image5\.2' 'liballegro-physfs5\.2' \
-    "plumrae-data \\(= ${version//./\\.}\\)"; do
+    'liballegro-dialog5\.2' "plumrae-data \\(= ${version//./\\.}\\)"; do
     grep -Eq "(^|, )$dependency( |,|$)" <<<"$depends" || win_fail "Depends lacks $dependency: $depends"
 done
 
