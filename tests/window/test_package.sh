@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The Debian packages, end to end: build plumrae and plumrae-data from the
 # build tree, ask lintian for its verdict, check their control data and the
-# files they carry, unpack them into a scratch root (never into this machine),
-# then start the unpacked game through PATH from another working directory in
-# an X server of its own. There a haiku.txt in the player's own folder (a
-# temporary XDG_DATA_HOME) is the one the game reads: a broken one is named by
-# its path; without it the shipped poems play. The run proves that the command
-# in usr/games finds the data through the real executable and its data link.
+# files they carry, unpack them into a scratch root, then start the unpacked
+# game through PATH from another working directory in an X server of its own.
+# There a haiku.txt in the player's own folder (a temporary XDG_DATA_HOME) is
+# the one the game reads: a broken one is named by its path; without it the
+# shipped poems play. The run proves that the command in usr/games finds the
+# data through the real executable and its data link.
+# Then, when run as root on a machine that has no Plumrae installed (as CI
+# is), the packages are installed for real with dpkg, the installed game is
+# started from another folder and quit, and the packages are purged again,
+# leaving nothing behind.
 # Also: a `cmake --install` to a user prefix keeps its command in bin/.
 # No errexit: every step that can fail says so below, and errexit would cut
 # short the helpers' EXIT trap at its first kill of an already reaped pid.
@@ -209,6 +213,50 @@ rm "$mine/haiku.txt"
 bad_play_runs "the shipped poems"
 bad_ok "without it, the installed poems play"
 bad_quit
+
+# --- a real install --------------------------------------------------------------
+installed_files=$scratch/installed-files
+purge_installed() {
+    dpkg --purge plumrae plumrae-data >"$scratch/purge.log" 2>&1
+}
+if [ "$(id -u)" -ne 0 ]; then
+    echo "note: not root, so the packages are not installed for real"
+elif dpkg-query -W -f='${Status}' plumrae plumrae-data 2>/dev/null | grep -q installed; then
+    echo "note: Plumrae is installed on this machine already, so it is left as it is"
+else
+    # Purged however the test ends; the helpers' own clean-up keeps the status.
+    trap 'rc=$?; purge_installed; (exit $rc); win_cleanup' EXIT
+    timeout 120 dpkg -i "$data_deb" "$deb" >"$scratch/dpkg.log" 2>&1 || {
+        cat "$scratch/dpkg.log" >&2
+        win_fail "dpkg could not install the packages"
+    }
+    dpkg -L plumrae plumrae-data >"$installed_files" || win_fail "dpkg does not list the installed files"
+    grep -qx /usr/games/plumrae "$installed_files" || win_fail "dpkg installed no /usr/games/plumrae"
+    out=$(cd / && env -u DISPLAY PATH=/usr/games:/usr/bin:/bin timeout 20 plumrae --version) ||
+        win_fail "the installed plumrae --version failed"
+    [ "$out" = "plumrae $version" ] || win_fail "the installed plumrae --version says '$out'"
+    out=$(cd / && timeout 60 /usr/games/plumrae-check-poems "$scratch/mine.txt" 2>&1) ||
+        win_fail "the installed plumrae-check-poems failed:
+$out"
+    grep -qF "checked with the font /usr/libexec/plumrae/data/jap.otf" <<<"$out" ||
+        win_fail "the installed plumrae-check-poems did not use the installed font:
+$out"
+    BAD_BIN=/usr/games/plumrae
+    bad_start_to_menu "the installed game"
+    bad_play_runs "the installed poems"
+    bad_ok "the installed game plays its shipped poems"
+    bad_quit
+    purge_installed || {
+        cat "$scratch/purge.log" >&2
+        win_fail "dpkg could not purge the packages"
+    }
+    trap win_cleanup EXIT
+    while IFS= read -r file; do
+        [ -d "$file" ] || [ ! -e "$file" ] || win_fail "$file stayed after the purge"
+    done <"$installed_files"
+    ! dpkg-query -W plumrae plumrae-data >/dev/null 2>&1 || win_fail "dpkg still knows the packages after the purge"
+    echo "ok: installed with dpkg, played from /usr/games, purged without a trace"
+fi
 
 # --- a user prefix ---------------------------------------------------------------
 user=$scratch/user
