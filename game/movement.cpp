@@ -55,7 +55,7 @@ bool advance_step(Player& player) {
     }
     // Summed in double, kept in float: ten additions reach 1.0000001, so a
     // step ends on its 11th tick.
-    player.step_progress = float(double(player.step_progress) + 0.1);
+    player.step_progress = float(double(player.step_progress) + STEP_INCREMENT);
     return true;
 }
 

@@ -10,6 +10,8 @@
 
 struct GameState;
 
-constexpr float STEP_INCREMENT = 0.1f;
+// A step's progress each tick, added in double precision to the float
+// step_progress (see advance_step).
+constexpr double STEP_INCREMENT = 0.1;
 
 void update_player(GameState& game);

@@ -2,6 +2,7 @@
 
 // Physical key -> logical slot. Two keys may drive one slot; they share its
 // word and are not told apart. The keypad's Enter is deliberately absent.
+// clang-format off
 static const struct {
     int keycode;
     KeySlot slot;
@@ -19,7 +20,11 @@ static const struct {
     {ALLEGRO_KEY_SPACE, KeySlot::Confirm},
     {ALLEGRO_KEY_ESCAPE, KeySlot::Cancel},
 };
+// clang-format on
 
+namespace {
+
+// The slot a library key code drives, or -1 for a key the game does not use.
 int key_slot_for(int keycode) {
     for (const auto& entry : KEY_MAP) {
         if (entry.keycode == keycode)
@@ -27,6 +32,8 @@ int key_slot_for(int keycode) {
     }
     return -1;
 }
+
+} // namespace
 
 void on_key_down(InputState& input, const ALLEGRO_EVENT& event) {
     if (event.type != ALLEGRO_EVENT_KEY_DOWN)
