@@ -10,12 +10,13 @@
 // sheet, and is safe on an all-null atlas.
 #pragma once
 
+#include "game/levels.h"
+
 #include <allegro5/allegro.h>
 #include <cstddef>
 #include <string>
 
 constexpr int SPRITE_SIZE = 16;
-constexpr int LEVEL_COUNT = 4;
 constexpr int SCENERY_KINDS = 5;
 constexpr int PARTICLE_SPRITES = 8;
 constexpr int ATLAS_MIN_SIZE = 128;

@@ -1,6 +1,7 @@
 #include "game/collection.h"
 
 #include "game/game_state.h"
+#include "game/levels.h"
 
 #include <cstddef>
 
@@ -58,7 +59,7 @@ bool update_reveal(GameState& game) {
         game.level += 1;
         // At or past, not only equal: the next board must never ask for a
         // poem the collection does not have.
-        if (size_t(game.level) >= game.poems.size() || game.level > LAST_LEVEL) {
+        if (size_t(game.level) >= game.poems.size() || game.level >= LEVEL_COUNT) {
             // POEM_REVEALED stays set, so a frame drawn before the game ends
             // still shows the poem rather than a board that was never made.
             game.running = false;

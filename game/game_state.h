@@ -18,7 +18,6 @@
 #include <vector>
 
 constexpr uint32_t POEM_REVEALED = 2;
-constexpr int LAST_LEVEL = 3;
 
 // Exit button box in virtual units, both ends included.
 constexpr float EXIT_BUTTON_LEFT = 3.0f;

@@ -439,7 +439,7 @@ bool load_poems(ALLEGRO_FONT* game_font, std::vector<HaikuEntry>& poems, std::st
                                     open_failure_reason() + ")");
     }
     std::vector<PoemFault> faults;
-    PoemReader reader = start_poem_reader(MAX_POEMS_USED, POEM_READ_MAX_BYTES, &faults);
+    PoemReader reader = start_poem_reader(size_t(LEVEL_COUNT), POEM_READ_MAX_BYTES, &faults);
     const bool read_ok = read_into(file, reader);
     al_fclose(file);
     if (!read_ok)

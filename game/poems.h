@@ -9,11 +9,13 @@
 // size costs little memory. parse_poem_records feeds it a whole text at once.
 //
 // load_poems reads the file through the virtual file system and appends one
-// HaikuEntry per record, for the first MAX_POEMS_USED records, to the caller's
-// vector; each entry owns its title string and its card. The caller releases
+// HaikuEntry per record, for the first LEVEL_COUNT records (no game shows
+// more), to the caller's vector; each entry owns its title string and its card. The caller releases
 // them with release_poems, last entry first. On failure nothing is added and
 // nothing stays allocated.
 #pragma once
+
+#include "game/levels.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
@@ -26,9 +28,6 @@ constexpr int VERSE_BUFFER_SIZE = 255; // 254 bytes of text and a zero
 constexpr int VERSE_MAX_BYTES = VERSE_BUFFER_SIZE - 1;
 constexpr int VERSES_PER_POEM = 3;
 constexpr int LINES_PER_RECORD = 1 + VERSES_PER_POEM;
-// A game has four boards and board n shows poems 0 to n, so no game can ever
-// reveal a poem past the fourth: reading stops there.
-constexpr size_t MAX_POEMS_USED = 4;
 // Titles are cut, at a character boundary, to this many bytes. At the game
 // font's 30 px that much text already runs wider than the widest bitmap a
 // display allows (16384 pixels on common drivers), so a longer title would
@@ -131,7 +130,7 @@ std::vector<PoemRecord> parse_poem_records(const char* text, size_t size, size_t
 std::vector<PoemRecord> parse_poem_records(const char* text, size_t size, size_t max_records,
                                            std::vector<PoemFault>* faults);
 
-// Reads "haiku.txt" and renders a card for each of its first MAX_POEMS_USED
+// Reads "haiku.txt" and renders a card for each of its first LEVEL_COUNT
 // poems; the rest of the file is never read, nor anything past its first
 // POEM_READ_MAX_BYTES. On false (not a plain file, missing or unreadable, a
 // fault of the file as a whole, no complete poem, a card that cannot be made)

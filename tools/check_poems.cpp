@@ -190,7 +190,7 @@ int report_blank_lines(const std::vector<PoemRecord>& records) {
 
 void list_poems(const std::string& path, const std::vector<PoemRecord>& records) {
     std::printf("%s: %zu poem(s); a game shows the first %zu\n", path.c_str(), records.size(),
-                std::min(records.size(), MAX_POEMS_USED));
+                std::min(records.size(), size_t(LEVEL_COUNT)));
     for (size_t r = 0; r < records.size(); ++r)
         std::printf("  %3zu  %s\n", r + 1, records[r].title.c_str());
 }

@@ -280,7 +280,8 @@ TEST(PoemParser, TenMegabyteLinesAreCutNotKept) {
 
 TEST(PoemParser, StopsAtMaxRecordsOfAHundredThousand) {
     std::string text = repeat("Title\nfirst verse\nsecond verse\nthird verse\n", 100000);
-    EXPECT_EQ(parse_poem_records(text.data(), text.size(), MAX_POEMS_USED).size(), MAX_POEMS_USED);
+    EXPECT_EQ(parse_poem_records(text.data(), text.size(), size_t(LEVEL_COUNT)).size(),
+              size_t(LEVEL_COUNT));
     EXPECT_EQ(parse_poem_records(text.data(), text.size(), SIZE_MAX).size(), 100000u);
 }
 
@@ -427,8 +428,8 @@ TEST_F(PoemLoading, FirstFourPoemsOfTheShippedCollectionWithDesignedCards) {
     write_collection(text);
     ASSERT_TRUE(load()) << error;
     EXPECT_EQ(al_get_target_bitmap(), target);
-    Records records = parse_poem_records(text.data(), text.size(), MAX_POEMS_USED);
-    ASSERT_EQ(poems.size(), MAX_POEMS_USED);
+    Records records = parse_poem_records(text.data(), text.size(), size_t(LEVEL_COUNT));
+    ASSERT_EQ(poems.size(), size_t(LEVEL_COUNT));
     for (size_t i = 0; i < poems.size(); ++i) {
         EXPECT_EQ(std::string(al_cstr(poems[i].title)), records[i].title);
         for (int v = 0; v < VERSES_PER_POEM; ++v)
@@ -608,7 +609,7 @@ TEST_F(PoemLoading, HundredThousandPoemsLoadFourAndReadLittle) {
     bool loaded = load();
     al_set_physfs_file_interface();
     ASSERT_TRUE(loaded) << error;
-    EXPECT_EQ(poems.size(), MAX_POEMS_USED);
+    EXPECT_EQ(poems.size(), size_t(LEVEL_COUNT));
     EXPECT_LT(bytes_read_through_counter, 256u * 1024u);
 }
 
