@@ -77,9 +77,6 @@ template <typename Want> bool find_cell(const Board& board, Want want, int* colu
     return false;
 }
 
-inline bool is_scenery_code(CellCode code) {
-    return code >= 1 && code <= 7;
-}
 inline bool is_empty_code(CellCode code) {
     return code == 0;
 }
@@ -101,7 +98,7 @@ inline void apply_scene_kind(GameState& game, SceneKind kind) {
     case SceneKind::Board:
         break;
     case SceneKind::HoverScenery:
-        find_cell(game.board, is_scenery_code, &game.hover_column, &game.hover_row);
+        find_cell(game.board, is_scenery, &game.hover_column, &game.hover_row);
         break;
     case SceneKind::HoverEmpty:
         find_cell(game.board, is_empty_code, &game.hover_column, &game.hover_row);
