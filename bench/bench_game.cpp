@@ -139,7 +139,7 @@ void BM_GameTick(benchmark::State& state) {
             to_right = !to_right;
         }
         benchmark::DoNotOptimize(game_tick(game));
-        particles += game.particles.size();
+        particles += game.falling.particles.size();
     }
     state.counters["particles"] = double(particles) / double(state.iterations());
     state.counters["columns"] = game.board.columns;
@@ -175,9 +175,9 @@ void count_particles_sent(const GameState& game, benchmark::State& state) {
     al_transform_coordinates(&game.fit.transform, &x, &y);
     al_transform_coordinates(&game.fit.transform, &w, &h);
     int sent = 0;
-    for (const Particle& p : game.particles)
+    for (const Particle& p : game.falling.particles)
         sent += particle_may_show(p, game.fit.transform, int(x), int(y), int(w), int(h));
-    state.counters["particles"] = double(game.particles.size());
+    state.counters["particles"] = double(game.falling.particles.size());
     state.counters["particles_sent"] = sent;
 }
 

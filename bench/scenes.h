@@ -130,10 +130,10 @@ inline bool open_scene(GameState& game, const char* data_dir, SceneKind kind, st
         return false;
     game.inverse_fit = game.fit.transform;
     al_invert_transform(&game.inverse_fit);
-    prewarm_particles(game);
+    prewarm_particles(game.falling, game.rng, particle_row(game));
     generate_level(game.rng, game.board, game.poems, 0);
     for (int t = 0; t < SCENE_SETTLE_TICKS; ++t)
-        step_particles(game);
+        step_particles(game.falling, game.rng, particle_row(game));
     // Caught between two cells, so its sprite lands on fractional pixels.
     game.board.player.direction = Direction::Right;
     game.board.player.step_progress = 0.4f;

@@ -52,9 +52,7 @@ struct GameState {
     int32_t board_width_px;
     int32_t board_left;
     Board board;
-    std::deque<Particle> particles;
-    int32_t tick_count;
-    int32_t next_sprite;
+    FallingParticles falling;
     bool running;
     bool redraw;
     bool button_hover;
@@ -65,3 +63,10 @@ struct GameState {
     int32_t hover_row;
     ShownFrame shown;
 };
+
+// The rows of this game's particles: from the screen's left edge across the
+// board to a strip as wide as board_left past its right edge (board_width_px
+// rounded down to an even number), with the atlas's particle sprites.
+inline ParticleRow particle_row(const GameState& game) {
+    return {CELL_SIZE * game.board.columns + 2 * game.board_left, game.atlas.particle};
+}

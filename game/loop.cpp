@@ -117,7 +117,7 @@ bool game_tick(GameState& game) {
         game.running = false;
 
     // Particles move whichever screen is shown.
-    step_particles(game);
+    step_particles(game.falling, game.rng, particle_row(game));
 
     if (game.flags & POEM_REVEALED) {
         // After the last board: keep the pressed bits and skip the redraw, so
@@ -209,7 +209,7 @@ void release_game(GameState& game) {
     // the title menu.
     if (event_queue)
         al_flush_event_queue(event_queue);
-    std::deque<Particle>().swap(game.particles);
+    std::deque<Particle>().swap(game.falling.particles);
     std::vector<HaikuEntry>().swap(game.poems);
 }
 
@@ -233,7 +233,7 @@ void run_game() {
 
     // The pre-warm draws from the generator before board 0 does, so it shapes
     // the first board too.
-    prewarm_particles(game);
+    prewarm_particles(game.falling, game.rng, particle_row(game));
     al_start_timer(frame_timer);
     generate_level(game.rng, game.board, game.poems, 0);
 

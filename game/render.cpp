@@ -180,7 +180,7 @@ void draw_particles(const GameState& game, FrameDrawing drawing) {
     const ALLEGRO_TRANSFORM* t = al_get_current_transform();
     // The sprite's centre (8, 8) lands on the particle's position.
     const float centre = SPRITE_SIZE * 0.5f;
-    for (const Particle& particle : game.particles) {
+    for (const Particle& particle : game.falling.particles) {
         if (!particle.alive || !particle.sprite)
             continue;
         if (drawing != FrameDrawing::EverySprite &&

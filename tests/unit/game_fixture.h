@@ -56,3 +56,15 @@ inline float cell_centre_x(const GameState& game, int column) {
 inline float cell_centre_y(int row) {
     return float(BOARD_TOP + CELL_SIZE * row + CELL_SIZE / 2);
 }
+
+// The game's particles pre-warmed, stepped or given a row, on its own
+// generator and row, as the game's set-up and tick do.
+inline void prewarm_particles_of(GameState& game) {
+    prewarm_particles(game.falling, game.rng, particle_row(game));
+}
+inline void step_particles_of(GameState& game) {
+    step_particles(game.falling, game.rng, particle_row(game));
+}
+inline void spawn_row_of(GameState& game, float y0) {
+    spawn_particle_row(game.falling, game.rng, particle_row(game), y0);
+}

@@ -246,7 +246,7 @@ struct LoopRun : LoopGame {
 
     static void count_frame(const GameState& game) {
         ++frames;
-        ticks_at_frame = game.tick_count;
+        ticks_at_frame = game.falling.tick_count;
     }
 
     void SetUp() override {
@@ -257,7 +257,7 @@ struct LoopRun : LoopGame {
         al_register_event_source(event_queue, &source);
         frames = 0;
         ticks_at_frame = -1;
-        ticks_before = game.tick_count;
+        ticks_before = game.falling.tick_count;
     }
 
     void TearDown() override {
@@ -465,7 +465,7 @@ TEST_P(EndingTable, TeardownLeavesTimerStoppedAndQueueEmpty) {
     EXPECT_TRUE(al_is_event_queue_empty(event_queue));
     al_rest(0.05);
     EXPECT_TRUE(al_is_event_queue_empty(event_queue)) << "no tick after the teardown";
-    EXPECT_TRUE(game.particles.empty());
+    EXPECT_TRUE(game.falling.particles.empty());
     EXPECT_TRUE(game.poems.empty());
 }
 

@@ -348,7 +348,8 @@ TEST_F(Frame, CompleteSetLeavesThePileAndTheNextTakesItsPlace) {
 
 TEST_F(Frame, ParticlesShowOnlyOverTheBoard) {
     auto particle = [&](float x, float y, bool alive) {
-        game.particles.push_back(Particle{alive, x, y, 0, 1, game.atlas.particle[1], 1.0f, 0});
+        game.falling.particles.push_back(
+            Particle{alive, x, y, 0, 1, game.atlas.particle[1], 1.0f, 0});
     };
     particle(10, 200, true);  // in the strip left of the board (29)
     particle(200, 200, true); // over the board
@@ -371,8 +372,9 @@ TEST_F(Frame, ParticlesShowOnlyOverTheBoard) {
 TEST_F(Frame, ParticlesAreClippedToTheBoardOnAScaledWideScreen) {
     open(1920, 1080); // 2.25 pixels a unit, 13 columns from x = 7
     ASSERT_EQ(game.board.columns, 13);
-    game.particles.push_back(Particle{true, 4, 200, 0, 1, game.atlas.particle[2], 1.0f, 0});
-    game.particles.push_back(Particle{true, 850, 200, 0, 1, game.atlas.particle[2], 1.0f, 0});
+    game.falling.particles.push_back(Particle{true, 4, 200, 0, 1, game.atlas.particle[2], 1.0f, 0});
+    game.falling.particles.push_back(
+        Particle{true, 850, 200, 0, 1, game.atlas.particle[2], 1.0f, 0});
     draw();
     // Board from 7 * 2.25 = 15.75 to (7 + 832) * 2.25 = 1887.75 pixels.
     EXPECT_EQ(pixel(14, 450), BLACK);
@@ -515,7 +517,8 @@ TEST_F(PoemScreen, VersesAreCentredAtTheirRowsAndTheBoardIsHidden) {
     const char* verses[3] = {"an old silent pond", "", "splash! silence again"};
     show_poem(verses);
     game.board.cells[4][3] = 2;
-    game.particles.push_back(Particle{true, 400, 300, 0, 1, game.atlas.particle[0], 1.0f, 0});
+    game.falling.particles.push_back(
+        Particle{true, 400, 300, 0, 1, game.atlas.particle[0], 1.0f, 0});
     game.hover_column = 1;
     game.hover_row = 1;
     draw();
