@@ -120,12 +120,17 @@ bool game_tick(GameState& game) {
     step_particles(game.falling, game.rng, particle_row(game));
 
     if (game.flags & POEM_REVEALED) {
-        // After the last board: keep the pressed bits and skip the redraw, so
-        // the frame still due shows the poem that ended the game.
-        if (update_reveal(game))
+        // After the last board the tick stops here: the pressed bits stay and
+        // no redraw is asked for, so the frame still due shows the poem that
+        // ended the game.
+        if (update_reveal(game) == RevealOutcome::GameOver) {
+            game.running = false;
             return false;
+        }
     } else {
         update_player(game);
+        if (standing_on_destination(game.board.player))
+            collect_at_player(game);
     }
 
     clear_pressed(game.input);

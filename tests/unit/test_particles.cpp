@@ -306,6 +306,8 @@ TEST(Particles, AnOrdinaryTickAllocatesNothing) {
     for (int t = 0; t < 18; ++t) {
         step_particles_of(game);
         update_player(game);
+        if (standing_on_destination(game.board.player))
+            collect_at_player(game);
         clear_pressed(game.input);
     }
     counting_allocations = false;
