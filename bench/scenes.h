@@ -15,6 +15,7 @@
 #pragma once
 
 #include "game/game_state.h"
+#include "game/assets.h"
 #include "game/loop.h"
 
 #include <allegro5/allegro_physfs.h>

@@ -8,8 +8,6 @@
 
 namespace {
 
-const char* const SHEET_NAME = "tiles.png";
-
 // The scenery columns of the sheet are not in cell-code order, so every cut
 // names its cell outright rather than deriving it from the code.
 struct SceneryColumn {
@@ -76,7 +74,7 @@ CutList list_cuts(TileAtlas& a) {
 
 void set_error(std::string* error, const std::string& text) {
     if (error)
-        *error = std::string(SHEET_NAME) + ": " + text;
+        *error = std::string(ATLAS_FILE) + ": " + text;
 }
 
 std::string size_text(int w, int h) {
@@ -136,13 +134,13 @@ ALLEGRO_BITMAP* read_open_sheet(ALLEGRO_FILE* file, std::string* error) {
 // plain file, from one that is not a picture the image add-on can read.
 ALLEGRO_BITMAP* read_sheet(std::string* error) {
     // Asked before the open, which would block on a named pipe.
-    const AssetFileCheck check = check_asset_file(SHEET_NAME);
+    const AssetFileCheck check = check_asset_file(ATLAS_FILE);
     if (check.state != AssetFileState::Plain) {
         if (error)
-            *error = asset_file_message(SHEET_NAME, check);
+            *error = asset_file_message(ATLAS_FILE, check);
         return nullptr;
     }
-    ALLEGRO_FILE* file = al_fopen(SHEET_NAME, "rb");
+    ALLEGRO_FILE* file = al_fopen(ATLAS_FILE, "rb");
     if (!file) {
         set_error(error, "cannot be opened");
         return nullptr;

@@ -6,8 +6,9 @@
 // returns, also when an asset cannot be loaded (the player is told which file
 // and what is wrong, and the title menu comes back). The pieces below it are
 // exposed so that tests can drive a game with no display: init_game_state and
-// load_game_assets build one, run_game_loop runs it on event_queue with any
-// frame-drawing function, and release_game takes it down again.
+// load_game_assets (game/assets.h) build one, run_game_loop runs it on
+// event_queue with any frame-drawing function, and release_game takes it down
+// again.
 #pragma once
 
 #include <allegro5/allegro.h>
@@ -27,11 +28,6 @@ void run_game();
 // the identity transform (pixels are virtual units until the real inverse is
 // built).
 void init_game_state(GameState& game, uint64_t seed_seconds);
-
-// Loads "jap.otf", the poems of "haiku.txt" with their cards, and "tiles.png",
-// in that order. On false, error names the file and what is wrong, and what
-// was loaded stays in game for release_game to free.
-bool load_game_assets(GameState& game, std::string* error);
 
 // One timer tick. Returns false when the tick stopped early because the game
 // ended after its last board.

@@ -10,7 +10,6 @@
 
 namespace {
 
-const char POEM_FILE[] = "haiku.txt";
 const char REPLACEMENT = '?';
 const size_t READ_CHUNK = 64 * 1024;
 const int CARD_MARGIN = 6;

@@ -17,7 +17,6 @@
 
 namespace {
 
-const char* const FONT_FILE = "jap.otf";
 const char* const TITLE = "Plumrae";
 
 // Item texts: plain when not selected, bracketed when selected.

@@ -27,7 +27,6 @@ namespace {
 const int EXIT_GOOD = 0;
 const int EXIT_PROBLEMS = 1;
 const int EXIT_USAGE = 2;
-const char* const FONT_FILE = "jap.otf";
 
 struct Options {
     std::string collection;

@@ -2,6 +2,7 @@
 // order and the teardown that the title menu relies on.
 #include "app/shell.h"
 #include "game/game_state.h"
+#include "game/assets.h"
 #include "game/loop.h"
 
 #include <allegro5/allegro_image.h>
