@@ -16,7 +16,6 @@
 
 #include "game/game_state.h"
 #include "game/assets.h"
-#include "game/loop.h"
 
 #include <allegro5/allegro_physfs.h>
 #include <physfs.h>
@@ -118,10 +117,12 @@ inline void apply_scene_kind(GameState& game, SceneKind kind) {
     }
 }
 
-// A game on the current target, as run_game sets one up, then settled.
+// A game on the current target, begun as run_game begins one, then settled.
 inline bool open_scene(GameState& game, const char* data_dir, SceneKind kind, std::string* error) {
     ALLEGRO_BITMAP* target = al_get_target_bitmap();
-    init_game_state(game, SCENE_SEED);
+    Rng rng;
+    seed_from_value(rng, SCENE_SEED);
+    begin_game(game, fit_screen_to_target(VIRTUAL_WIDTH, VIRTUAL_HEIGHT), rng);
     if (!mount_scene_data(data_dir, error))
         return false;
     const bool loaded = load_game_assets(game, error);
@@ -129,10 +130,7 @@ inline bool open_scene(GameState& game, const char* data_dir, SceneKind kind, st
     al_set_target_bitmap(target);
     if (!loaded)
         return false;
-    game.inverse_fit = game.fit.transform;
-    al_invert_transform(&game.inverse_fit);
-    prewarm_particles(game.falling, game.rng, particle_row(game));
-    generate_level(game.rng, game.board, game.poems, 0);
+    start_play(game, nullptr);
     for (int t = 0; t < SCENE_SETTLE_TICKS; ++t)
         step_particles(game.falling, game.rng, particle_row(game));
     // Caught between two cells, so its sprite lands on fractional pixels.
@@ -143,6 +141,6 @@ inline bool open_scene(GameState& game, const char* data_dir, SceneKind kind, st
 }
 
 inline void close_scene(GameState& game, const char* data_dir) {
-    release_game(game);
+    end_game(game, nullptr, nullptr);
     PHYSFS_unmount(data_dir);
 }

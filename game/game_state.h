@@ -1,6 +1,10 @@
-// All the state of one game. run_game owns one GameState for the length of a
-// game; every tick and frame works on it. Tests build one by hand (no display
-// needed for the logic) and seed its rng from a known time value.
+// All the state of one game, and the verbs that begin and end one.
+//
+// run_game owns one GameState for the length of a game; every tick and frame
+// works on it. Every game, the tests' and the benchmarks' too, is set up the
+// same way: begin_game, then the assets (game/assets.h, or stand-ins a test
+// makes), then start_play; end_game releases everything the GameState holds,
+// whoever loaded it. None of them needs a display, and none fails.
 #pragma once
 
 #include "app/screen_fit.h"
@@ -64,9 +68,25 @@ struct GameState {
     ShownFrame shown;
 };
 
+// A fresh game on the canvas that fit maps onto the target, drawing from a
+// generator the caller has already seeded (seed_from_time in the game, a known
+// value in the tests). The board storage is made for the width the fit gives,
+// with no board laid out yet; there are no assets and no particles. inverse_fit
+// maps pixels back to virtual units; the hover cell starts off the board.
+void begin_game(GameState& game, const ScreenFit& fit, const Rng& seeded);
+
+// The first moves once the assets are in: the particle pre-warm, then timer is
+// started (when there is one), then board 0 is laid out. The pre-warm draws
+// from the generator before board 0 does, so it shapes the first board too.
+void start_play(GameState& game, ALLEGRO_TIMER* timer);
+
+// The teardown: the atlas, the board, the poems and the font, then timer is
+// stopped and queue flushed (each when there is one), then the storage of the
+// particles and of the poems is freed. Safe on a game whose set-up stopped
+// part-way.
+void end_game(GameState& game, ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue);
+
 // The rows of this game's particles: from the screen's left edge across the
 // board to a strip as wide as board_left past its right edge (board_width_px
 // rounded down to an even number), with the atlas's particle sprites.
-inline ParticleRow particle_row(const GameState& game) {
-    return {CELL_SIZE * game.board.columns + 2 * game.board_left, game.atlas.particle};
-}
+ParticleRow particle_row(const GameState& game);

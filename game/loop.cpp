@@ -7,9 +7,6 @@
 #include "game/movement.h"
 #include "game/render.h"
 
-#include <ctime>
-#include <deque>
-
 namespace {
 
 bool exit_button_contains(float x, float y) {
@@ -19,28 +16,79 @@ bool exit_button_contains(float x, float y) {
 
 } // namespace
 
-void init_game_state(GameState& game, uint64_t seed_seconds) {
-    game = GameState{};
-    game.fit = fit_screen_to_target(VIRTUAL_WIDTH, VIRTUAL_HEIGHT);
-    seed_from_value(game.rng, seed_seconds);
-    al_identity_transform(&game.identity);
-    al_identity_transform(&game.inverse_fit);
+void run_game() {
+    // The fit is that of the back buffer, the target the game draws on.
+    al_set_target_backbuffer(app_display);
+    Rng rng;
+    seed_from_time(rng);
+    GameState game{};
+    begin_game(game, fit_screen_to_target(VIRTUAL_WIDTH, VIRTUAL_HEIGHT), rng);
 
-    game.running = true;
+    std::string error;
+    if (!load_game_assets(game, &error)) {
+        // Reported before the teardown, whose flush then drops whatever the
+        // player did while the message box was up.
+        report_error("Cannot start the game", error);
+        end_game(game, frame_timer, event_queue);
+        return;
+    }
+    start_play(game, frame_timer);
+    run_game_loop(game, event_queue, draw_game_frame);
+    end_game(game, frame_timer, event_queue);
+}
+
+void run_game_loop(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
+                   void (*draw_frame)(const GameState&)) {
+    while (game.running)
+        game_loop_pass(game, queue, draw_frame);
+}
+
+void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
+                    void (*draw_frame)(const GameState&)) {
+    al_wait_for_event(queue, nullptr);
+    // Every queued event is handled before drawing, even after running
+    // turned false, so a slow frame costs frames and never ticks.
+    while (al_get_next_event(queue, &game.event))
+        handle_game_event(game, game.event);
+    if (game_frame_differs(game)) {
+        draw_frame(game);
+        game.shown = {true, (game.flags & POEM_REVEALED) != 0, game.revealed_set,
+                      game.button_hover};
+    }
     game.redraw = false;
-    game.button_hover = false;
-    game.flags = 0;
-    game.level = 0;
-    game.revealed_set = 0;
-    // Off the board until the first tick reads the pointer, so a frame drawn
-    // for an early expose event outlines no cell.
-    game.hover_column = -1;
-    game.hover_row = -1;
+}
 
-    const BoardGeometry geometry = board_geometry(game.fit.margin_x);
-    game.board_width_px = geometry.board_width_px;
-    game.board_left = geometry.board_left;
-    game.board = create_board(geometry.columns);
+void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
+    switch (event.type) {
+    case ALLEGRO_EVENT_KEY_DOWN:
+        on_key_down(game.input, event);
+        break;
+    case ALLEGRO_EVENT_KEY_UP:
+        on_key_up(game.input, event);
+        break;
+    case ALLEGRO_EVENT_MOUSE_AXES:
+        on_mouse_axes(game.input, event);
+        break;
+    case ALLEGRO_EVENT_MOUSE_BUTTON_DOWN:
+        on_mouse_button_down(game.input, event);
+        break;
+    case ALLEGRO_EVENT_TIMER:
+        // frame_timer is the only timer on the queue: every timer event is a tick.
+        if (game_tick(game))
+            game.redraw = true;
+        break;
+    case ALLEGRO_EVENT_DISPLAY_EXPOSE:
+        // The window lost what it showed: the same picture is drawn again.
+        game.redraw = true;
+        game.shown.valid = false;
+        break;
+    case ALLEGRO_EVENT_DISPLAY_CLOSE:
+        game.running = false;
+        break;
+    default:
+        // Button releases among them: a click is its press alone.
+        break;
+    }
 }
 
 bool game_tick(GameState& game) {
@@ -78,39 +126,6 @@ bool game_tick(GameState& game) {
     return true;
 }
 
-void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
-    switch (event.type) {
-    case ALLEGRO_EVENT_KEY_DOWN:
-        on_key_down(game.input, event);
-        break;
-    case ALLEGRO_EVENT_KEY_UP:
-        on_key_up(game.input, event);
-        break;
-    case ALLEGRO_EVENT_MOUSE_AXES:
-        on_mouse_axes(game.input, event);
-        break;
-    case ALLEGRO_EVENT_MOUSE_BUTTON_DOWN:
-        on_mouse_button_down(game.input, event);
-        break;
-    case ALLEGRO_EVENT_TIMER:
-        // frame_timer is the only timer on the queue: every timer event is a tick.
-        if (game_tick(game))
-            game.redraw = true;
-        break;
-    case ALLEGRO_EVENT_DISPLAY_EXPOSE:
-        // The window lost what it showed: the same picture is drawn again.
-        game.redraw = true;
-        game.shown.valid = false;
-        break;
-    case ALLEGRO_EVENT_DISPLAY_CLOSE:
-        game.running = false;
-        break;
-    default:
-        // Button releases among them: a click is its press alone.
-        break;
-    }
-}
-
 bool game_frame_differs(const GameState& game) {
     if (!game.redraw)
         return false;
@@ -118,71 +133,4 @@ bool game_frame_differs(const GameState& game) {
     if (!(game.flags & POEM_REVEALED) || !shown.valid || !shown.poem_screen)
         return true;
     return shown.revealed_set != game.revealed_set || shown.button_hover != game.button_hover;
-}
-
-void game_loop_pass(GameState& game, void (*draw_frame)(const GameState&)) {
-    al_wait_for_event(event_queue, nullptr);
-    // Every queued event is handled before drawing, even after running
-    // turned false, so a slow frame costs frames and never ticks.
-    while (al_get_next_event(event_queue, &game.event))
-        handle_game_event(game, game.event);
-    if (game_frame_differs(game)) {
-        draw_frame(game);
-        game.shown = {true, (game.flags & POEM_REVEALED) != 0, game.revealed_set,
-                      game.button_hover};
-    }
-    game.redraw = false;
-}
-
-void run_game_loop(GameState& game, void (*draw_frame)(const GameState&)) {
-    while (game.running)
-        game_loop_pass(game, draw_frame);
-}
-
-void release_game(GameState& game) {
-    // Sub-bitmaps go before their sheet, the board before the poems whose
-    // words it holds, the cards before the font that drew them.
-    destroy_tile_atlas(game.atlas);
-    destroy_board(game.board);
-    release_poems(game.poems);
-    if (game.game_font) {
-        al_destroy_font(game.game_font);
-        game.game_font = nullptr;
-    }
-    if (frame_timer)
-        al_stop_timer(frame_timer);
-    // Late ticks and the key-up of the key that ended the game must not reach
-    // the title menu.
-    if (event_queue)
-        al_flush_event_queue(event_queue);
-    std::deque<Particle>().swap(game.falling.particles);
-    std::vector<HaikuEntry>().swap(game.poems);
-}
-
-void run_game() {
-    GameState game{};
-    al_set_target_backbuffer(app_display);
-    init_game_state(game, uint64_t(int64_t(time(nullptr))));
-
-    std::string error;
-    if (!load_game_assets(game, &error)) {
-        // Reported before the teardown, whose flush then drops whatever the
-        // player did while the message box was up.
-        report_error("Cannot start the game", error);
-        release_game(game);
-        return;
-    }
-
-    game.inverse_fit = game.fit.transform;
-    al_invert_transform(&game.inverse_fit);
-    al_identity_transform(&game.identity);
-
-    // The pre-warm draws from the generator before board 0 does, so it shapes
-    // the first board too.
-    prewarm_particles(game.falling, game.rng, particle_row(game));
-    al_start_timer(frame_timer);
-    generate_level(game.rng, game.board, game.poems, 0);
-
-    run_game_loop(game, draw_game_frame);
-    release_game(game);
 }

@@ -2,7 +2,6 @@
 // The atlas is synthetic: every 16 x 16 cell of the sheet is one solid colour
 // of its own, so a pixel tells which sprite was drawn there.
 #include "game/game_state.h"
-#include "game/loop.h"
 #include "game/render.h"
 
 #include <allegro5/allegro_font.h>
@@ -90,9 +89,9 @@ struct Frame : ::testing::Test {
         target = al_create_bitmap(width, height);
         ASSERT_NE(target, nullptr);
         al_set_target_bitmap(target);
-        init_game_state(game, 1);
-        game.inverse_fit = game.fit.transform;
-        al_invert_transform(&game.inverse_fit);
+        Rng rng;
+        seed_from_value(rng, 1);
+        begin_game(game, fit_screen_to_target(VIRTUAL_WIDTH, VIRTUAL_HEIGHT), rng);
         make_atlas();
         al_set_target_bitmap(target);
         game.board.sets.clear();
@@ -134,14 +133,7 @@ struct Frame : ::testing::Test {
     void close() {
         if (!target)
             return;
-        for (HaikuEntry& poem : game.poems)
-            al_destroy_bitmap(poem.card);
-        game.poems.clear();
-        if (game.game_font)
-            al_destroy_font(game.game_font);
-        game.game_font = nullptr;
-        destroy_tile_atlas(game.atlas);
-        destroy_board(game.board);
+        end_game(game, nullptr, nullptr);
         al_set_target_bitmap(nullptr);
         al_destroy_bitmap(target);
         target = nullptr;
