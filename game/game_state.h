@@ -18,7 +18,6 @@
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 constexpr uint32_t POEM_REVEALED = 2;
@@ -41,31 +40,57 @@ struct ShownFrame {
     bool button_hover;
 };
 
+// Fields by the module that owns their meaning; begin_game sets every one.
 struct GameState {
+    // The loop (game/loop): the input and the event being handled, the pointer
+    // in virtual units, whether the game goes on, whether a frame is due, the
+    // exit button's hover and what the screen shows.
     InputState input;
     ALLEGRO_EVENT event;
-    ScreenFit fit;
-    ALLEGRO_TRANSFORM inverse_fit;
-    ALLEGRO_TRANSFORM identity;
     float pointer_x;
     float pointer_y;
-    Rng rng;
-    std::vector<HaikuEntry> poems;
-    ALLEGRO_FONT* game_font;
-    TileAtlas atlas;
-    int32_t board_width_px;
-    int32_t board_left;
-    Board board;
-    FallingParticles falling;
     bool running;
     bool redraw;
     bool button_hover;
+    ShownFrame shown;
+
+    // The screen fit (app/screen_fit): virtual units to pixels, its inverse for
+    // the pointer, and the identity the frame ends on.
+    ScreenFit fit;
+    ALLEGRO_TRANSFORM inverse_fit;
+    ALLEGRO_TRANSFORM identity;
+
+    // The generator (util/rng), seeded before begin_game; the boards and the
+    // particles draw from it in tick order.
+    Rng rng;
+
+    // The assets (game/assets, game/poems, game/atlas), loaded after
+    // begin_game and released by end_game.
+    std::vector<HaikuEntry> poems;
+    ALLEGRO_FONT* game_font;
+    TileAtlas atlas;
+
+    // The board (game/board) and where it stands; its player is walked by
+    // game/movement. board_width_px is in virtual units, not pixels, despite
+    // its name: the width the columns are counted in, read by nothing after
+    // begin_game.
+    int32_t board_width_px;
+    int32_t board_left;
+    Board board;
+
+    // Word collection and progression (game/collection): flags holds only
+    // POEM_REVEALED; level is the board's index; revealed_set the poem shown.
     uint32_t flags;
     int32_t level;
     int32_t revealed_set;
+
+    // Movement (game/movement): the cell under the pointer, which may lie off
+    // the board.
     int32_t hover_column;
     int32_t hover_row;
-    ShownFrame shown;
+
+    // The falling particles (game/particles).
+    FallingParticles falling;
 };
 
 // A fresh game on the canvas that fit maps onto the target, drawing from a
