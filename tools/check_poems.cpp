@@ -10,7 +10,9 @@
 // (collection or font) that cannot be read.
 #include "app/asset_file.h"
 #include "app/shell.h"
-#include "game/poems.h"
+#include "game/levels.h"
+#include "game/poem_reader.h"
+#include "tools/glyph_probe.h"
 
 #include <allegro5/allegro_ttf.h>
 

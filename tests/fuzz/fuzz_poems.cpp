@@ -3,7 +3,8 @@
 // verses and titles fit their limits, a record comes from every four lines,
 // max_records is a prefix cut, and well-formed short lines come out as they went
 // in, trimmed.
-#include "game/poems.h"
+#include "game/levels.h"
+#include "game/poem_reader.h"
 
 #include <algorithm>
 #include <cstdint>

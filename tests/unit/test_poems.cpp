@@ -629,19 +629,4 @@ TEST_F(PoemLoading, ReleaseEmptiesTheList) {
     EXPECT_TRUE(poems.empty());
 }
 
-TEST(FontGlyphs, MissingCharactersAreToldApart) {
-    ASSERT_TRUE(al_init());
-    al_init_font_addon();
-    ASSERT_TRUE(al_init_ttf_addon());
-    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-    ALLEGRO_FONT* font = al_load_ttf_font(PLUMRAE_DATA_DIR "/jap.otf", -30, ALLEGRO_TTF_MONOCHROME);
-    ASSERT_NE(font, nullptr);
-    EXPECT_TRUE(font_has_glyph(font, 'A'));
-    EXPECT_TRUE(font_has_glyph(font, ' '));
-    EXPECT_TRUE(font_has_glyph(font, 0x3042));   // あ
-    EXPECT_FALSE(font_has_glyph(font, 0xAC00));  // a Hangul syllable
-    EXPECT_FALSE(font_has_glyph(font, 0x1F600)); // an emoji
-    al_destroy_font(font);
-}
-
 } // namespace

@@ -12,7 +12,7 @@ src=${PLUMRAE_SOURCE_DIR:?PLUMRAE_SOURCE_DIR is not set}
 out=${PLUMRAE_BUILD_DIR:?PLUMRAE_BUILD_DIR is not set}/fuzz
 seconds=${PLUMRAE_FUZZ_SECONDS:-30}
 fuzzer=$out/fuzz_poems
-sources=("$src/tests/fuzz/fuzz_poems.cpp" "$src/game/poems.cpp" "$src/app/asset_file.cpp")
+sources=("$src/tests/fuzz/fuzz_poems.cpp" "$src/game/poem_reader.cpp")
 
 mkdir -p "$out/found" "$out/huge"
 
@@ -23,16 +23,13 @@ fi
 
 stale=0
 [ -x "$fuzzer" ] || stale=1
-for f in "${sources[@]}" "$src/game/poems.h"; do
+for f in "${sources[@]}" "$src/game/poem_reader.h" "$src/game/levels.h"; do
     [ "$f" -nt "$fuzzer" ] && stale=1
 done
 if [ "$stale" = 1 ]; then
     echo "Building $fuzzer"
-    # shellcheck disable=SC2046
     clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined \
-        -fno-sanitize-recover=undefined -I"$src" $(pkg-config --cflags allegro-5 physfs) \
-        "${sources[@]}" -o "$fuzzer.tmp" \
-        $(pkg-config --libs allegro-5 allegro_font-5 allegro_primitives-5 physfs)
+        -fno-sanitize-recover=undefined -I"$src" "${sources[@]}" -o "$fuzzer.tmp"
     mv "$fuzzer.tmp" "$fuzzer"
 fi
 
