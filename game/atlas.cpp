@@ -1,7 +1,6 @@
 #include "game/atlas.h"
 
 #include "app/asset_file.h"
-#include "game/image_check.h"
 
 #include <allegro5/allegro_image.h>
 #include <array>
@@ -114,7 +113,7 @@ ALLEGRO_BITMAP* read_open_sheet(ALLEGRO_FILE* file, std::string* error) {
         set_error(error, "not an image the game can read");
         return nullptr;
     }
-    const ImageCheck check = check_image(file, ident);
+    const ImageCheck check = check_image_file(file, ident);
     if (check.fault != ImageFault::None) {
         set_error(error, image_fault_text(check));
         return nullptr;
@@ -176,7 +175,22 @@ bool sheet_is_large_enough(ALLEGRO_BITMAP* sheet, std::string* error) {
     return false;
 }
 
+size_t read_file(void* file, unsigned char* out, size_t n) {
+    return al_fread(static_cast<ALLEGRO_FILE*>(file), out, n);
+}
+
+bool skip_in_file(void* file, int64_t n) {
+    return al_fseek(static_cast<ALLEGRO_FILE*>(file), n, ALLEGRO_SEEK_CUR);
+}
+
 } // namespace
+
+ImageCheck check_image_file(ALLEGRO_FILE* file, const char* type) {
+    const int64_t size = al_fsize(file);
+    const int64_t at = al_ftell(file);
+    const ImageSource source{file, read_file, skip_in_file, size < 0 || at < 0 ? -1 : size - at};
+    return check_image(source, type);
+}
 
 bool load_tile_atlas(TileAtlas& atlas, std::string* error) {
     atlas = TileAtlas{};

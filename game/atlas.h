@@ -10,6 +10,7 @@
 // sheet, and is safe on an all-null atlas.
 #pragma once
 
+#include "game/image_check.h"
 #include "game/levels.h"
 
 #include <allegro5/allegro.h>
@@ -34,5 +35,10 @@ struct TileAtlas {
 };
 
 bool load_tile_atlas(TileAtlas& atlas, std::string* error);
+
+// check_image (game/image_check.h) on the image that starts at the open file's
+// current position, of the given type. The position is anywhere on return:
+// the caller seeks back before decoding.
+ImageCheck check_image_file(ALLEGRO_FILE* file, const char* type);
 
 void destroy_tile_atlas(TileAtlas& atlas);
