@@ -10,7 +10,7 @@
 //   plumrae_bench [benchmark flags]
 //
 // Whether the ways draw the same pixels is tests/window/frame_compare.cpp's.
-#include "bench/scenes.h"
+#include "tests/scenes.h"
 #include "game/game_state.h"
 #include "game/loop.h"
 #include "game/render.h"

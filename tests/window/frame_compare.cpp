@@ -17,7 +17,7 @@
 //                                 scene there as PNG
 //
 // Needs DISPLAY; tests/window/test_frame_compare.sh runs it under Xvfb.
-#include "bench/scenes.h"
+#include "tests/scenes.h"
 #include "game/game_state.h"
 #include "game/render.h"
 #include "tests/frame_pixels.h"

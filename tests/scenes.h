@@ -2,8 +2,10 @@
 // chosen size, a board laid out as board 0 of a fixed seed, particles that
 // have fallen for a while, and a handful of variations a player sees (a hover
 // outline, the exit highlight, a pile of collected words, the poem screen).
-// The frame benchmarks and the held-versus-sprite-by-sprite comparison share
-// them, so both look at the same frames.
+// The frame benchmarks (bench/), the held-versus-sprite-by-sprite comparison
+// (tests/window/frame_compare.cpp) and the batching tests share them, so all
+// look at the same frames; it lives with the tests, which the benchmarks may
+// include, rather than the other way round.
 //
 // open_scene loads through PhysicsFS from data_dir onto whatever kind of
 // bitmap the new-bitmap flags ask for (memory bitmaps need no display); on
@@ -14,8 +16,8 @@
 // and PhysicsFS will not unmount a directory with a file open in it.
 #pragma once
 
-#include "game/game_state.h"
 #include "game/assets.h"
+#include "game/game_state.h"
 
 #include <allegro5/allegro_physfs.h>
 #include <physfs.h>
