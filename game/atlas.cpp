@@ -201,6 +201,11 @@ bool load_tile_atlas(TileAtlas& atlas, std::string* error) {
         al_destroy_bitmap(sheet);
         return false;
     }
+    return cut_tile_atlas(atlas, sheet, error);
+}
+
+bool cut_tile_atlas(TileAtlas& atlas, ALLEGRO_BITMAP* sheet, std::string* error) {
+    atlas = TileAtlas{};
     atlas.sheet = sheet;
     for (const Cut& cut : list_cuts(atlas)) {
         *cut.slot = al_create_sub_bitmap(sheet, cut.x, cut.y, SPRITE_SIZE, SPRITE_SIZE);

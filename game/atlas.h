@@ -36,6 +36,13 @@ struct TileAtlas {
 
 bool load_tile_atlas(TileAtlas& atlas, std::string* error);
 
+// Cuts a sheet that is already in memory, at least ATLAS_MIN_SIZE a side, and
+// takes it over: the atlas owns it from here, whatever the answer. The load
+// cuts the sheet it read this way; the frame tests cut a sheet of their own
+// drawing. On false (a cut could not be made) error says which, and the
+// atlas, sheet included, has been released.
+bool cut_tile_atlas(TileAtlas& atlas, ALLEGRO_BITMAP* sheet, std::string* error);
+
 // check_image (game/image_check.h) on the image that starts at the open file's
 // current position, of the given type. The position is anywhere on return:
 // the caller seeks back before decoding.

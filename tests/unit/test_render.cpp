@@ -1,6 +1,8 @@
 // Frames drawn into a memory bitmap, checked at the pixels a player looks at.
-// The atlas is synthetic: every 16 x 16 cell of the sheet is one solid colour
-// of its own, so a pixel tells which sprite was drawn there.
+// The sheet is synthetic: every 16 x 16 cell of it is one solid colour of its
+// own, so a pixel tells which sprite was drawn there. It is cut by the game's
+// own atlas code, and the colour a sprite shows is read from where its cut
+// lies in the sheet (test_atlas checks where each cut lies).
 #include "game/game_state.h"
 #include "game/render.h"
 
@@ -38,30 +40,9 @@ Rgb cell_colour(int cx, int cy) {
     return {20 + 30 * cx, 20 + 30 * cy, 77};
 }
 
-// Sprite cuts of the sheet, by the cell's top-left pixel.
-struct Cut {
-    int x, y;
-};
-//                              code 1    code 2    code 3    code 4    code 5
-const Cut SCENERY_COLUMN[5] = {{16, 0}, {64, 0}, {48, 0}, {32, 0}, {80, 0}};
-const Cut WORD_CUTS[3] = {{16, 112}, {32, 112}, {48, 112}}; // first, middle, last
-const Cut PLAYER_CUT = {0, 80};
-const Cut EXIT_CUT = {112, 112};
-
-Rgb of(Cut cut) {
-    return cell_colour(cut.x / 16, cut.y / 16);
-}
-Rgb floor_of(int level) {
-    return cell_colour(0, level);
-}
-Rgb scenery_of(int code, int level) {
-    return cell_colour(SCENERY_COLUMN[code - 1].x / 16, level);
-}
-Rgb word_of(int shape) {
-    return of(WORD_CUTS[shape]);
-}
-Rgb particle_of(int i) {
-    return cell_colour(i % 4, 4);
+// The colour a sprite of the synthetic sheet shows: that of its cell.
+Rgb of(ALLEGRO_BITMAP* sprite) {
+    return cell_colour(al_get_bitmap_x(sprite) / 16, al_get_bitmap_y(sprite) / 16);
 }
 
 // A frame's target and a game on it. Sizes whose aspect is 4:3 or wider give
@@ -101,34 +82,33 @@ struct Frame : ::testing::Test {
     void make_atlas() {
         sheet = al_create_bitmap(128, 128);
         al_set_target_bitmap(sheet);
-        al_clear_to_color(al_map_rgba(0, 0, 0, 0));
         for (int cy = 0; cy < 8; ++cy) {
             for (int cx = 0; cx < 8; ++cx) {
                 const Rgb c = cell_colour(cx, cy);
-                // The exit icon is opaque on its left half only, so its
-                // highlight can show through the right half.
-                const float w = (cx == 7 && cy == 7) ? 8.0f : 16.0f;
-                al_draw_filled_rectangle(16 * cx, 16 * cy, 16 * cx + w, 16 * cy + 16,
+                al_draw_filled_rectangle(16 * cx, 16 * cy, 16 * cx + 16, 16 * cy + 16,
                                          al_map_rgb(c.r, c.g, c.b));
             }
         }
-        TileAtlas& a = game.atlas;
-        a.sheet = sheet;
-        auto cut = [&](Cut at) { return al_create_sub_bitmap(sheet, at.x, at.y, 16, 16); };
-        for (int level = 0; level < LEVEL_COUNT; ++level) {
-            a.floor[level] = cut({0, 16 * level});
-            for (int kind = 0; kind < SCENERY_KINDS; ++kind)
-                a.scenery[kind][level] = cut({SCENERY_COLUMN[kind].x, 16 * level});
-        }
-        a.word_first = cut(WORD_CUTS[0]);
-        a.word_middle = cut(WORD_CUTS[1]);
-        a.word_last = cut(WORD_CUTS[2]);
-        for (auto& sprite : a.player_sprite)
-            sprite = cut(PLAYER_CUT);
-        for (int i = 0; i < PARTICLE_SPRITES; ++i)
-            a.particle[i] = cut({16 * (i % 4), 64});
-        a.exit_button = cut(EXIT_CUT);
+        ASSERT_TRUE(cut_tile_atlas(game.atlas, sheet, nullptr));
+        // The exit icon is opaque on its left half only, so its highlight
+        // can show through the right half.
+        al_set_target_bitmap(game.atlas.exit_button);
+        al_set_clipping_rectangle(8, 0, 8, 16);
+        al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+        al_reset_clipping_rectangle();
     }
+
+    Rgb floor_of(int level) const { return of(game.atlas.floor[level]); }
+    Rgb scenery_of(int code, int level) const { return of(game.atlas.scenery[code - 1][level]); }
+    // By shape: 0 first, 1 middle, 2 last.
+    Rgb word_of(int shape) const {
+        ALLEGRO_BITMAP* const words[] = {game.atlas.word_first, game.atlas.word_middle,
+                                         game.atlas.word_last};
+        return of(words[shape]);
+    }
+    Rgb particle_of(int i) const { return of(game.atlas.particle[i]); }
+    Rgb player_colour() const { return of(game.atlas.player_sprite[0]); }
+    Rgb exit_colour() const { return of(game.atlas.exit_button); }
 
     void close() {
         if (!target)
@@ -279,8 +259,8 @@ TEST_F(Frame, PlayerIsDrawnBetweenCellsWhileStepping) {
     game.board.player.step_progress = 0.5f;
     draw();
     const int left = game.board_left + 64 + 32; // half a cell on
-    EXPECT_EQ(pixel(left + 1, cy(2)), of(PLAYER_CUT));
-    EXPECT_EQ(pixel(left + 62, cy(2)), of(PLAYER_CUT));
+    EXPECT_EQ(pixel(left + 1, cy(2)), player_colour());
+    EXPECT_EQ(pixel(left + 62, cy(2)), player_colour());
     EXPECT_EQ(pixel(left - 2, cy(2)), floor_of(0));
     EXPECT_EQ(pixel(left + 66, cy(2)), floor_of(0));
 }
@@ -292,7 +272,7 @@ TEST_F(Frame, PlayerSteppingUpLeavesItsCell) {
     game.board.player.step_progress = 0.25f;
     draw();
     const int top = BOARD_TOP + 64 * 3 - 16;
-    EXPECT_EQ(pixel(cx(3), top + 1), of(PLAYER_CUT));
+    EXPECT_EQ(pixel(cx(3), top + 1), player_colour());
     EXPECT_EQ(pixel(cx(3), top - 2), floor_of(0));
     EXPECT_EQ(pixel(cx(3), top + 66), floor_of(0));
 }
@@ -444,7 +424,7 @@ TEST_F(Frame, ExitButtonIsHighlightedOnlyUnderThePointer) {
     for (bool hover : {false, true}) {
         game.button_hover = hover;
         draw();
-        EXPECT_EQ(pixel(3 + 8, 413 + 32), of(EXIT_CUT)) << "icon's opaque half";
+        EXPECT_EQ(pixel(3 + 8, 413 + 32), exit_colour()) << "icon's opaque half";
         EXPECT_EQ(pixel(3 + 48, 413 + 32), hover ? WHITE : BLACK) << "behind the icon";
         EXPECT_EQ(pixel(2, 413 + 32), BLACK);
         EXPECT_EQ(pixel(3 + 48, 479), BLACK);
@@ -535,7 +515,7 @@ TEST_F(PoemScreen, ExitHighlightShowsOnThePoemScreenToo) {
     game.button_hover = true;
     draw();
     EXPECT_EQ(pixel(3 + 48, 413 + 32), WHITE);
-    EXPECT_EQ(pixel(3 + 8, 413 + 32), of(EXIT_CUT));
+    EXPECT_EQ(pixel(3 + 8, 413 + 32), exit_colour());
 }
 
 TEST_F(PoemScreen, ARevealedSetWithNoPoemDrawsNoPoem) {
@@ -545,7 +525,7 @@ TEST_F(PoemScreen, ARevealedSetWithNoPoemDrawsNoPoem) {
         game.revealed_set = set;
         draw();
         EXPECT_EQ(count_colour(card_colour), 0) << "set " << set;
-        EXPECT_EQ(pixel(3 + 8, 413 + 32), of(EXIT_CUT)) << "set " << set;
+        EXPECT_EQ(pixel(3 + 8, 413 + 32), exit_colour()) << "set " << set;
     }
 }
 
