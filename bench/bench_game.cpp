@@ -1,6 +1,6 @@
 // In-process costs of a game: one game_tick with a full particle load, and
 // one frame's drawing at 9, 13 and 30 columns, each of the ways a frame can be
-// drawn (game/render.h): every sprite, culled (the game's way) and held.
+// drawn (game/render.h): every sprite, culled and held (the game's way).
 //
 // With DISPLAY set, frames are drawn into a video bitmap of a small OpenGL
 // display, which is what the game pays; each drawn frame ends with glFinish
