@@ -59,19 +59,10 @@ void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
 }
 
 void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
+    // Keys, the pointer and button presses only mark the input: the next tick
+    // acts on them.
+    on_input_event(game.input, event);
     switch (event.type) {
-    case ALLEGRO_EVENT_KEY_DOWN:
-        on_key_down(game.input, event);
-        break;
-    case ALLEGRO_EVENT_KEY_UP:
-        on_key_up(game.input, event);
-        break;
-    case ALLEGRO_EVENT_MOUSE_AXES:
-        on_mouse_axes(game.input, event);
-        break;
-    case ALLEGRO_EVENT_MOUSE_BUTTON_DOWN:
-        on_mouse_button_down(game.input, event);
-        break;
     case ALLEGRO_EVENT_TIMER:
         // frame_timer is the only timer on the queue: every timer event is a tick.
         if (game_tick(game))
@@ -86,7 +77,7 @@ void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
         game.running = false;
         break;
     default:
-        // Button releases among them: a click is its press alone.
+        // Input, and button releases: a click is its press alone.
         break;
     }
 }

@@ -68,6 +68,14 @@ void on_mouse_button_down(InputState& input, const ALLEGRO_EVENT& event) {
         input.buttons[button - 1] = INPUT_HELD | INPUT_PRESSED;
 }
 
+void on_input_event(InputState& input, const ALLEGRO_EVENT& event) {
+    // Each handler looks at its own type only, so every one may see every event.
+    on_key_down(input, event);
+    on_key_up(input, event);
+    on_mouse_axes(input, event);
+    on_mouse_button_down(input, event);
+}
+
 void clear_pressed(InputState& input) {
     for (uint32_t& word : input.keys)
         word &= ~INPUT_PRESSED;

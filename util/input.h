@@ -26,6 +26,10 @@ struct InputState {
     uint32_t buttons[MOUSE_BUTTON_COUNT]; // index = library button number - 1
 };
 
+// Feeds any event to the record: key presses and releases, pointer moves and
+// button presses are taken; every other type is left alone.
+void on_input_event(InputState& input, const ALLEGRO_EVENT& event);
+
 void on_key_down(InputState& input, const ALLEGRO_EVENT& event);
 void on_key_up(InputState& input, const ALLEGRO_EVENT& event);
 void on_mouse_axes(InputState& input, const ALLEGRO_EVENT& event);
