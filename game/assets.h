@@ -3,8 +3,8 @@
 // sprite sheet "tiles.png" cut into the atlas, in that order.
 //
 // Nothing is owned here: what is loaded belongs to the GameState, and
-// release_game (game/loop.h) releases it, also after a load that stopped part-way. The drawing
-// target on return is the one in use on entry.
+// end_game (game/game_state.h) releases it, also after a load that stopped
+// part-way. The drawing target on return is the one in use on entry.
 #pragma once
 
 #include <string>
