@@ -1,4 +1,5 @@
-// What stands at an asset's name, learnt without opening it.
+// The game's three assets by the names they are looked up under, and what
+// stands at an asset's name, learnt without opening it.
 //
 // Opening a named pipe blocks until something writes to it, and a device such
 // as /dev/zero can be read for ever, so the game opens only plain files. These
@@ -13,6 +14,13 @@
 #pragma once
 
 #include <string>
+
+// The poem collection, the sprite sheet and the font of the menu, the title
+// cards and the verses. Bare names: with PhysicsFS's file interface in use
+// they resolve in the player's folder, "data" and "extradata.zip".
+constexpr char POEM_FILE[] = "haiku.txt";
+constexpr char ATLAS_FILE[] = "tiles.png";
+constexpr char FONT_FILE[] = "jap.otf";
 
 enum class AssetFileState {
     Plain,      // a regular file that may be read

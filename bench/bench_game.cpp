@@ -1,6 +1,6 @@
 // In-process costs of a game: one game_tick with a full particle load, and
 // one frame's drawing at 9, 13 and 30 columns, each of the ways a frame can be
-// drawn (game/render.h): every sprite, culled (the game's way) and held.
+// drawn (game/render.h): every sprite, culled and held (the game's way).
 //
 // With DISPLAY set, frames are drawn into a video bitmap of a small OpenGL
 // display, which is what the game pays; each drawn frame ends with glFinish
@@ -10,7 +10,7 @@
 //   plumrae_bench [benchmark flags]
 //
 // Whether the ways draw the same pixels is tests/window/frame_compare.cpp's.
-#include "bench/scenes.h"
+#include "tests/scenes.h"
 #include "game/game_state.h"
 #include "game/loop.h"
 #include "game/render.h"
@@ -139,7 +139,7 @@ void BM_GameTick(benchmark::State& state) {
             to_right = !to_right;
         }
         benchmark::DoNotOptimize(game_tick(game));
-        particles += game.particles.size();
+        particles += game.falling.particles.size();
     }
     state.counters["particles"] = double(particles) / double(state.iterations());
     state.counters["columns"] = game.board.columns;
@@ -175,9 +175,9 @@ void count_particles_sent(const GameState& game, benchmark::State& state) {
     al_transform_coordinates(&game.fit.transform, &x, &y);
     al_transform_coordinates(&game.fit.transform, &w, &h);
     int sent = 0;
-    for (const Particle& p : game.particles)
+    for (const Particle& p : game.falling.particles)
         sent += particle_may_show(p, game.fit.transform, int(x), int(y), int(w), int(h));
-    state.counters["particles"] = double(game.particles.size());
+    state.counters["particles"] = double(game.falling.particles.size());
     state.counters["particles_sent"] = sent;
 }
 

@@ -1,14 +1,11 @@
 #include "game/atlas.h"
 
 #include "app/asset_file.h"
-#include "game/image_check.h"
 
 #include <allegro5/allegro_image.h>
 #include <array>
 
 namespace {
-
-const char* const SHEET_NAME = "tiles.png";
 
 // The scenery columns of the sheet are not in cell-code order, so every cut
 // names its cell outright rather than deriving it from the code.
@@ -76,7 +73,7 @@ CutList list_cuts(TileAtlas& a) {
 
 void set_error(std::string* error, const std::string& text) {
     if (error)
-        *error = std::string(SHEET_NAME) + ": " + text;
+        *error = std::string(ATLAS_FILE) + ": " + text;
 }
 
 std::string size_text(int w, int h) {
@@ -116,7 +113,7 @@ ALLEGRO_BITMAP* read_open_sheet(ALLEGRO_FILE* file, std::string* error) {
         set_error(error, "not an image the game can read");
         return nullptr;
     }
-    const ImageCheck check = check_image(file, ident);
+    const ImageCheck check = check_image_file(file, ident);
     if (check.fault != ImageFault::None) {
         set_error(error, image_fault_text(check));
         return nullptr;
@@ -136,13 +133,13 @@ ALLEGRO_BITMAP* read_open_sheet(ALLEGRO_FILE* file, std::string* error) {
 // plain file, from one that is not a picture the image add-on can read.
 ALLEGRO_BITMAP* read_sheet(std::string* error) {
     // Asked before the open, which would block on a named pipe.
-    const AssetFileCheck check = check_asset_file(SHEET_NAME);
+    const AssetFileCheck check = check_asset_file(ATLAS_FILE);
     if (check.state != AssetFileState::Plain) {
         if (error)
-            *error = asset_file_message(SHEET_NAME, check);
+            *error = asset_file_message(ATLAS_FILE, check);
         return nullptr;
     }
-    ALLEGRO_FILE* file = al_fopen(SHEET_NAME, "rb");
+    ALLEGRO_FILE* file = al_fopen(ATLAS_FILE, "rb");
     if (!file) {
         set_error(error, "cannot be opened");
         return nullptr;
@@ -178,7 +175,22 @@ bool sheet_is_large_enough(ALLEGRO_BITMAP* sheet, std::string* error) {
     return false;
 }
 
+size_t read_file(void* file, unsigned char* out, size_t n) {
+    return al_fread(static_cast<ALLEGRO_FILE*>(file), out, n);
+}
+
+bool skip_in_file(void* file, int64_t n) {
+    return al_fseek(static_cast<ALLEGRO_FILE*>(file), n, ALLEGRO_SEEK_CUR);
+}
+
 } // namespace
+
+ImageCheck check_image_file(ALLEGRO_FILE* file, const char* type) {
+    const int64_t size = al_fsize(file);
+    const int64_t at = al_ftell(file);
+    const ImageSource source{file, read_file, skip_in_file, size < 0 || at < 0 ? -1 : size - at};
+    return check_image(source, type);
+}
 
 bool load_tile_atlas(TileAtlas& atlas, std::string* error) {
     atlas = TileAtlas{};
@@ -189,6 +201,11 @@ bool load_tile_atlas(TileAtlas& atlas, std::string* error) {
         al_destroy_bitmap(sheet);
         return false;
     }
+    return cut_tile_atlas(atlas, sheet, error);
+}
+
+bool cut_tile_atlas(TileAtlas& atlas, ALLEGRO_BITMAP* sheet, std::string* error) {
+    atlas = TileAtlas{};
     atlas.sheet = sheet;
     for (const Cut& cut : list_cuts(atlas)) {
         *cut.slot = al_create_sub_bitmap(sheet, cut.x, cut.y, SPRITE_SIZE, SPRITE_SIZE);

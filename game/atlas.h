@@ -10,12 +10,14 @@
 // sheet, and is safe on an all-null atlas.
 #pragma once
 
+#include "game/image_check.h"
+#include "game/levels.h"
+
 #include <allegro5/allegro.h>
 #include <cstddef>
 #include <string>
 
 constexpr int SPRITE_SIZE = 16;
-constexpr int LEVEL_COUNT = 4;
 constexpr int SCENERY_KINDS = 5;
 constexpr int PARTICLE_SPRITES = 8;
 constexpr int ATLAS_MIN_SIZE = 128;
@@ -33,5 +35,17 @@ struct TileAtlas {
 };
 
 bool load_tile_atlas(TileAtlas& atlas, std::string* error);
+
+// Cuts a sheet that is already in memory, at least ATLAS_MIN_SIZE a side, and
+// takes it over: the atlas owns it from here, whatever the answer. The load
+// cuts the sheet it read this way; the frame tests cut a sheet of their own
+// drawing. On false (a cut could not be made) error says which, and the
+// atlas, sheet included, has been released.
+bool cut_tile_atlas(TileAtlas& atlas, ALLEGRO_BITMAP* sheet, std::string* error);
+
+// check_image (game/image_check.h) on the image that starts at the open file's
+// current position, of the given type. The position is anywhere on return:
+// the caller seeks back before decoding.
+ImageCheck check_image_file(ALLEGRO_FILE* file, const char* type);
 
 void destroy_tile_atlas(TileAtlas& atlas);

@@ -59,7 +59,7 @@ struct Board {
 };
 
 struct BoardGeometry {
-    int32_t board_width_px;
+    int32_t board_width_px; // virtual units despite the name: 634 and twice the margin
     int32_t columns;
     int32_t board_left; // virtual x of column 0's left edge
 };
@@ -77,10 +77,27 @@ void generate_level(Rng& rng, Board& board, const std::vector<HaikuEntry>& poems
 
 void destroy_board(Board& board);
 
-inline bool is_word_tile(CellCode code) { return (code & 0xF00) == WORD_TILE_BASE; }
-inline int word_tile_set(CellCode code) { return (code >> 4) & 0xF; }
-inline int word_tile_slot(CellCode code) { return code & 0xF; }
-inline CellCode word_tile_code(int set, int slot) { return WORD_TILE_BASE + 16 * set + slot; }
+inline bool is_word_tile(CellCode code) {
+    return (code & 0xF00) == WORD_TILE_BASE;
+}
+inline int word_tile_set(CellCode code) {
+    return (code >> 4) & 0xF;
+}
+inline int word_tile_slot(CellCode code) {
+    return code & 0xF;
+}
+inline CellCode word_tile_code(int set, int slot) {
+    return WORD_TILE_BASE + 16 * set + slot;
+}
 
-// Empty floor and word tiles can be walked on; codes 1 to 7 block.
-inline bool is_free_cell(CellCode code) { return code == 0 || code > 7; }
+// Codes 1 to 7 are scenery: only 1 to 5 are ever placed, and 6 and 7 look and
+// block like 1.
+constexpr CellCode LAST_SCENERY_CODE = 7;
+inline bool is_scenery(CellCode code) {
+    return code >= 1 && code <= LAST_SCENERY_CODE;
+}
+
+// Empty floor and word tiles can be walked on; scenery blocks.
+inline bool is_free_cell(CellCode code) {
+    return code >= 0 && !is_scenery(code);
+}

@@ -1,6 +1,7 @@
 #include "game/collection.h"
 
 #include "game/game_state.h"
+#include "game/levels.h"
 
 #include <cstddef>
 
@@ -51,21 +52,22 @@ void collect_at_player(GameState& game) {
     game.revealed_set = set;
 }
 
-bool update_reveal(GameState& game) {
+RevealOutcome update_reveal(GameState& game) {
     if (!is_pressed(game.input.buttons[0]))
-        return false;
-    if (board_finished(game.board)) {
-        game.level += 1;
-        // At or past, not only equal: the next board must never ask for a
-        // poem the collection does not have.
-        if (size_t(game.level) >= game.poems.size() || game.level > LAST_LEVEL) {
-            // POEM_REVEALED stays set, so a frame drawn before the game ends
-            // still shows the poem rather than a board that was never made.
-            game.running = false;
-            return true;
-        }
-        generate_level(game.rng, game.board, game.poems, game.level);
+        return RevealOutcome::Shown;
+    if (!board_finished(game.board)) {
+        game.flags &= ~POEM_REVEALED;
+        return RevealOutcome::Dismissed;
     }
+    game.level += 1;
+    // At or past, not only equal: the next board must never ask for a poem
+    // the collection does not have.
+    if (size_t(game.level) >= game.poems.size() || game.level >= LEVEL_COUNT) {
+        // POEM_REVEALED stays set, so a frame drawn before the game ends still
+        // shows the poem rather than a board that was never made.
+        return RevealOutcome::GameOver;
+    }
+    generate_level(game.rng, game.board, game.poems, game.level);
     game.flags &= ~POEM_REVEALED;
-    return false;
+    return RevealOutcome::NextBoard;
 }

@@ -8,11 +8,20 @@
 
 struct GameState;
 
-// Called on every tick on which the character stands on its destination.
+// Called by the tick, after update_player, on every tick on which the
+// character stands still on its destination.
 void collect_at_player(GameState& game);
 
-// Called on every tick while a poem is revealed. Returns true when the click
-// ended the game after its last board (level reached 4 or the number of
-// poems): running is then false, POEM_REVEALED stays set and the tick must
-// stop at once. Otherwise the click clears POEM_REVEALED.
-bool update_reveal(GameState& game);
+// What a tick's update_reveal did.
+enum class RevealOutcome {
+    Shown,     // no click: the poem stays on the screen
+    Dismissed, // the click put the poem away; the same board goes on
+    NextBoard, // the board was finished: the next one has been laid out
+    GameOver,  // the board was the game's last (level reached LEVEL_COUNT or the
+               // number of poems): POEM_REVEALED stays set, and the tick ends
+               // the game at once
+};
+
+// Called on every tick while a poem is revealed; acts on a click of the
+// primary button. Every outcome but Shown and GameOver clears POEM_REVEALED.
+RevealOutcome update_reveal(GameState& game);

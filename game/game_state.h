@@ -1,6 +1,10 @@
-// All the state of one game. run_game owns one GameState for the length of a
-// game; every tick and frame works on it. Tests build one by hand (no display
-// needed for the logic) and seed its rng from a known time value.
+// All the state of one game, and the verbs that begin and end one.
+//
+// run_game owns one GameState for the length of a game; every tick and frame
+// works on it. Every game, the tests' and the benchmarks' too, is set up the
+// same way: begin_game, then the assets (game/assets.h, or stand-ins a test
+// makes), then start_play; end_game releases everything the GameState holds,
+// whoever loaded it. None of them needs a display, and none fails.
 #pragma once
 
 #include "app/screen_fit.h"
@@ -14,11 +18,9 @@
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 constexpr uint32_t POEM_REVEALED = 2;
-constexpr int LAST_LEVEL = 3;
 
 // Exit button box in virtual units, both ends included.
 constexpr float EXIT_BUTTON_LEFT = 3.0f;
@@ -38,31 +40,78 @@ struct ShownFrame {
     bool button_hover;
 };
 
+// Fields by the module that owns their meaning; begin_game sets every one.
 struct GameState {
+    // The loop (game/loop): the input and the event being handled, the pointer
+    // in virtual units, whether the game goes on, whether a frame is due, the
+    // exit button's hover and what the screen shows.
     InputState input;
     ALLEGRO_EVENT event;
-    ScreenFit fit;
-    ALLEGRO_TRANSFORM inverse_fit;
-    ALLEGRO_TRANSFORM identity;
     float pointer_x;
     float pointer_y;
-    Rng rng;
-    std::vector<HaikuEntry> poems;
-    ALLEGRO_FONT* game_font;
-    TileAtlas atlas;
-    int32_t board_width_px;
-    int32_t board_left;
-    Board board;
-    std::deque<Particle> particles;
-    int32_t tick_count;
-    int32_t next_sprite;
     bool running;
     bool redraw;
     bool button_hover;
+    ShownFrame shown;
+
+    // The screen fit (app/screen_fit): virtual units to pixels, its inverse for
+    // the pointer, and the identity the frame ends on.
+    ScreenFit fit;
+    ALLEGRO_TRANSFORM inverse_fit;
+    ALLEGRO_TRANSFORM identity;
+
+    // The generator (util/rng), seeded before begin_game; the boards and the
+    // particles draw from it in tick order.
+    Rng rng;
+
+    // The assets (game/assets, game/poems, game/atlas), loaded after
+    // begin_game and released by end_game.
+    std::vector<HaikuEntry> poems;
+    ALLEGRO_FONT* game_font;
+    TileAtlas atlas;
+
+    // The board (game/board) and where it stands; its player is walked by
+    // game/movement. board_width_px is in virtual units, not pixels, despite
+    // its name: the width the columns are counted in, read by nothing after
+    // begin_game.
+    int32_t board_width_px;
+    int32_t board_left;
+    Board board;
+
+    // Word collection and progression (game/collection): flags holds only
+    // POEM_REVEALED; level is the board's index; revealed_set the poem shown.
     uint32_t flags;
     int32_t level;
     int32_t revealed_set;
+
+    // Movement (game/movement): the cell under the pointer, which may lie off
+    // the board.
     int32_t hover_column;
     int32_t hover_row;
-    ShownFrame shown;
+
+    // The falling particles (game/particles).
+    FallingParticles falling;
 };
+
+// A fresh game on the canvas that fit maps onto the target, drawing from a
+// generator the caller has already seeded (seed_from_time in the game, a known
+// value in the tests). The board storage is made for the width the fit gives,
+// with no board laid out yet; there are no assets and no particles. inverse_fit
+// maps pixels back to virtual units; the hover cell starts off the board.
+void begin_game(GameState& game, const ScreenFit& fit, const Rng& seeded);
+
+// The first moves once the assets are in: the particle pre-warm, then timer is
+// started (when there is one), then board 0 is laid out. The pre-warm draws
+// from the generator before board 0 does, so it shapes the first board too.
+void start_play(GameState& game, ALLEGRO_TIMER* timer);
+
+// The teardown: the atlas, the board, the poems and the font, then timer is
+// stopped and queue flushed (each when there is one), then the storage of the
+// particles and of the poems is freed. Safe on a game whose set-up stopped
+// part-way.
+void end_game(GameState& game, ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue);
+
+// The rows of this game's particles: from the screen's left edge across the
+// board to a strip as wide as board_left past its right edge (board_width_px
+// rounded down to an even number), with the atlas's particle sprites.
+ParticleRow particle_row(const GameState& game);

@@ -8,21 +8,21 @@ namespace {
 
 const size_t BUFFER_SIZE = 64 * 1024;
 
-// The file read forward through one buffer, counting every byte passed, so
+// The source read forward through one buffer, counting every byte passed, so
 // that no check reads past IMAGE_READ_MAX_BYTES.
 struct Stream {
-    ALLEGRO_FILE* file;
+    const ImageSource* source;
     std::vector<unsigned char> buffer;
     size_t at, filled;
     int64_t passed;    // bytes taken or skipped since the image's start
-    int64_t file_size; // from the image's start to the file's end, as the file says
-    bool ended;        // the file ran out
+    int64_t file_size; // from the image's start to the file's end, as the source says
+    bool ended;        // the source ran out
     bool over_limit;
 };
 
 bool refill(Stream& s) {
     s.at = 0;
-    s.filled = s.ended ? 0 : al_fread(s.file, s.buffer.data(), s.buffer.size());
+    s.filled = s.ended ? 0 : s.source->read(s.source->context, s.buffer.data(), s.buffer.size());
     s.ended = s.filled == 0;
     return !s.ended;
 }
@@ -58,8 +58,8 @@ bool take(Stream& s, unsigned char* out, size_t n) {
     return true;
 }
 
-// Passes over n bytes; true if the file holds them all. Beyond the buffer it
-// seeks to the last of them and reads it: a plain file lets a seek go past its
+// Passes over n bytes; true if the source holds them all. Beyond the buffer it
+// skips to the last of them and reads it: a plain file lets a seek go past its
 // end, and an archive's entry may be shorter than its directory claims.
 bool skip(Stream& s, int64_t n) {
     if (n <= 0)
@@ -75,8 +75,8 @@ bool skip(Stream& s, int64_t n) {
     s.at = s.filled = 0;
     const int64_t rest = n - buffered;
     unsigned char last;
-    if ((rest > 1 && !al_fseek(s.file, rest - 1, ALLEGRO_SEEK_CUR)) ||
-        al_fread(s.file, &last, 1) != 1) {
+    if ((rest > 1 && !s.source->skip(s.source->context, rest - 1)) ||
+        s.source->read(s.source->context, &last, 1) != 1) {
         s.ended = true;
         return false;
     }
@@ -582,16 +582,48 @@ const TypeCheck TYPE_CHECKS[] = {
 
 } // namespace
 
-ImageCheck check_image(ALLEGRO_FILE* file, const char* type) {
+ImageCheck check_image(const ImageSource& source, const char* type) {
     Stream s{};
-    s.file = file;
+    s.source = &source;
     s.buffer.resize(BUFFER_SIZE);
-    const int64_t size = al_fsize(file);
-    const int64_t at = al_ftell(file);
-    s.file_size = size < 0 || at < 0 ? -1 : size - at;
+    s.file_size = source.size;
     for (const TypeCheck& t : TYPE_CHECKS) {
         if (std::strcmp(type, t.type) == 0)
             return t.check(s);
     }
     return fault(ImageFault::UnknownType);
+}
+
+namespace {
+
+struct Bytes {
+    const unsigned char* data;
+    size_t size;
+    size_t at; // may run past size, as a seek past a file's end does
+};
+
+size_t read_bytes(void* context, unsigned char* out, size_t n) {
+    Bytes& b = *static_cast<Bytes*>(context);
+    if (b.at >= b.size)
+        return 0;
+    const size_t part = std::min(n, b.size - b.at);
+    std::memcpy(out, b.data + b.at, part);
+    b.at += part;
+    return part;
+}
+
+bool skip_bytes(void* context, int64_t n) {
+    Bytes& b = *static_cast<Bytes*>(context);
+    if (n < 0 || uint64_t(n) > SIZE_MAX - b.at)
+        return false;
+    b.at += size_t(n);
+    return true;
+}
+
+} // namespace
+
+ImageCheck check_image_bytes(const unsigned char* data, size_t size, const char* type) {
+    Bytes bytes{data, size, 0};
+    const ImageSource source{&bytes, read_bytes, skip_bytes, int64_t(size)};
+    return check_image(source, type);
 }

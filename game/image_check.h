@@ -7,10 +7,13 @@
 // identifies (".bmp", ".pcx", ".tga", ".dds", ".png", ".jpg", ".webp"), turns
 // away a side over IMAGE_MAX_SIDE at once, and then makes sure the file holds
 // the data the header promises, reading no more than IMAGE_READ_MAX_BYTES.
-// It allocates one fixed read buffer, never a size taken from the file.
+// It allocates one fixed read buffer, never a size taken from the file, and
+// makes no Allegro call: the bytes come through an ImageSource, which the
+// atlas makes over its open file (game/atlas.h) and the tests and the fuzzer
+// over bytes in memory (check_image_bytes).
 #pragma once
 
-#include <allegro5/allegro.h>
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint32_t IMAGE_MAX_SIDE = 4096;
@@ -34,7 +37,20 @@ struct ImageCheck {
     uint32_t width, height; // as the header gives them; 0 if it was not read
 };
 
+// Where an image's bytes come from, read forward from its first byte.
+struct ImageSource {
+    void* context; // handed to read and skip
+    // Reads up to n bytes into out; how many it read, 0 at the end or on an error.
+    size_t (*read)(void* context, unsigned char* out, size_t n);
+    // Moves n bytes on without reading them; false if it cannot. It may move
+    // past the end, where the next read then gives 0.
+    bool (*skip)(void* context, int64_t n);
+    int64_t size; // bytes from the image's first byte to the file's end; -1 if unknown
+};
+
 // Checks the image of the given type (the extension al_identify_bitmap_f
-// returned) that starts at the file's current position. The position is
-// anywhere on return: the caller seeks back before decoding.
-ImageCheck check_image(ALLEGRO_FILE* file, const char* type);
+// gives) whose bytes source gives. The source is anywhere on return.
+ImageCheck check_image(const ImageSource& source, const char* type);
+
+// The same over size bytes at data.
+ImageCheck check_image_bytes(const unsigned char* data, size_t size, const char* type);

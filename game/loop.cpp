@@ -1,68 +1,13 @@
 #include "game/loop.h"
 
-#include "app/asset_file.h"
 #include "app/shell.h"
+#include "game/assets.h"
 #include "game/collection.h"
 #include "game/game_state.h"
 #include "game/movement.h"
 #include "game/render.h"
 
-#include <allegro5/allegro_ttf.h>
-#include <ctime>
-#include <deque>
-
 namespace {
-
-const char* const FONT_FILE = "jap.otf";
-const char* const POEM_FILE = "haiku.txt";
-const char* const ATLAS_FILE = "tiles.png";
-const int FONT_SIZE = -30; // negative: 30 pixels for the whole glyph height
-
-// A message that always starts with the file it is about, even when the loader
-// that failed already named it further on, and names the copy that was read
-// (the player's own or the shipped one).
-bool asset_failure(std::string* error, const char* file, const std::string& why) {
-    if (error) {
-        const std::string path = asset_path(file);
-        const size_t named = std::string(file).size();
-        if (why.compare(0, named, file) == 0)
-            *error = path + why.substr(named);
-        else
-            *error = path + ": " + why;
-    }
-    return false;
-}
-
-bool load_game_font(GameState& game, std::string* error) {
-    // Asked before the loader opens the file, which would block on a named
-    // pipe; looked up through the same file system the loader uses, so
-    // "missing" means missing from the data directory and the extra archive
-    // alike.
-    const AssetFileCheck check = check_asset_file(FONT_FILE);
-    if (check.state != AssetFileState::Plain)
-        return asset_failure(error, FONT_FILE, asset_file_message(FONT_FILE, check));
-    game.game_font = al_load_ttf_font(FONT_FILE, FONT_SIZE, ALLEGRO_TTF_MONOCHROME);
-    if (game.game_font)
-        return true;
-    return asset_failure(error, FONT_FILE, "the file is not a font the game can read");
-}
-
-bool load_game_poems(GameState& game, std::string* error) {
-    std::string why;
-    if (!load_poems(game.game_font, game.poems, &why))
-        return asset_failure(error, POEM_FILE, why.empty() ? "the poems cannot be read" : why);
-    // Board 0 shows poem 0: without it there is no game to play.
-    if (game.poems.empty())
-        return asset_failure(error, POEM_FILE, "no complete poem (a title and three verses)");
-    return true;
-}
-
-bool load_game_atlas(GameState& game, std::string* error) {
-    std::string why;
-    if (load_tile_atlas(game.atlas, &why))
-        return true;
-    return asset_failure(error, ATLAS_FILE, why.empty() ? "the image cannot be used" : why);
-}
 
 bool exit_button_contains(float x, float y) {
     return x >= EXIT_BUTTON_LEFT && x <= EXIT_BUTTON_RIGHT && y >= EXIT_BUTTON_TOP &&
@@ -71,35 +16,70 @@ bool exit_button_contains(float x, float y) {
 
 } // namespace
 
-void init_game_state(GameState& game, uint64_t seed_seconds) {
-    game = GameState{};
-    game.fit = fit_screen_to_target(VIRTUAL_WIDTH, VIRTUAL_HEIGHT);
-    seed_from_value(game.rng, seed_seconds);
-    al_identity_transform(&game.identity);
-    al_identity_transform(&game.inverse_fit);
+void run_game() {
+    // The fit is that of the back buffer, the target the game draws on.
+    al_set_target_backbuffer(app_display);
+    Rng rng;
+    seed_from_time(rng);
+    GameState game{};
+    begin_game(game, fit_screen_to_target(VIRTUAL_WIDTH, VIRTUAL_HEIGHT), rng);
 
-    game.running = true;
-    game.redraw = false;
-    game.button_hover = false;
-    game.flags = 0;
-    game.level = 0;
-    game.revealed_set = 0;
-    // Off the board until the first tick reads the pointer, so a frame drawn
-    // for an early expose event outlines no cell.
-    game.hover_column = -1;
-    game.hover_row = -1;
-
-    const BoardGeometry geometry = board_geometry(game.fit.margin_x);
-    game.board_width_px = geometry.board_width_px;
-    game.board_left = geometry.board_left;
-    game.board = create_board(geometry.columns);
+    std::string error;
+    if (!load_game_assets(game, &error)) {
+        // Reported before the teardown, whose flush then drops whatever the
+        // player did while the message box was up.
+        report_error("Cannot start the game", error);
+        end_game(game, frame_timer, event_queue);
+        return;
+    }
+    start_play(game, frame_timer);
+    run_game_loop(game, event_queue, draw_game_frame);
+    end_game(game, frame_timer, event_queue);
 }
 
-bool load_game_assets(GameState& game, std::string* error) {
-    // The order is the game's: font, then poems (their cards need the font),
-    // then the atlas.
-    return load_game_font(game, error) && load_game_poems(game, error) &&
-           load_game_atlas(game, error);
+void run_game_loop(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
+                   void (*draw_frame)(const GameState&)) {
+    while (game.running)
+        game_loop_pass(game, queue, draw_frame);
+}
+
+void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
+                    void (*draw_frame)(const GameState&)) {
+    al_wait_for_event(queue, nullptr);
+    // Every queued event is handled before drawing, even after running
+    // turned false, so a slow frame costs frames and never ticks.
+    while (al_get_next_event(queue, &game.event))
+        handle_game_event(game, game.event);
+    if (game_frame_differs(game)) {
+        draw_frame(game);
+        game.shown = {true, (game.flags & POEM_REVEALED) != 0, game.revealed_set,
+                      game.button_hover};
+    }
+    game.redraw = false;
+}
+
+void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
+    // Keys, the pointer and button presses only mark the input: the next tick
+    // acts on them.
+    on_input_event(game.input, event);
+    switch (event.type) {
+    case ALLEGRO_EVENT_TIMER:
+        // frame_timer is the only timer on the queue: every timer event is a tick.
+        if (game_tick(game))
+            game.redraw = true;
+        break;
+    case ALLEGRO_EVENT_DISPLAY_EXPOSE:
+        // The window lost what it showed: the same picture is drawn again.
+        game.redraw = true;
+        game.shown.valid = false;
+        break;
+    case ALLEGRO_EVENT_DISPLAY_CLOSE:
+        game.running = false;
+        break;
+    default:
+        // Input, and button releases: a click is its press alone.
+        break;
+    }
 }
 
 bool game_tick(GameState& game) {
@@ -117,52 +97,24 @@ bool game_tick(GameState& game) {
         game.running = false;
 
     // Particles move whichever screen is shown.
-    step_particles(game);
+    step_particles(game.falling, game.rng, particle_row(game));
 
     if (game.flags & POEM_REVEALED) {
-        // After the last board: keep the pressed bits and skip the redraw, so
-        // the frame still due shows the poem that ended the game.
-        if (update_reveal(game))
+        // After the last board the tick stops here: the pressed bits stay and
+        // no redraw is asked for, so the frame still due shows the poem that
+        // ended the game.
+        if (update_reveal(game) == RevealOutcome::GameOver) {
+            game.running = false;
             return false;
+        }
     } else {
         update_player(game);
+        if (standing_on_destination(game.board.player))
+            collect_at_player(game);
     }
 
     clear_pressed(game.input);
     return true;
-}
-
-void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
-    switch (event.type) {
-    case ALLEGRO_EVENT_KEY_DOWN:
-        on_key_down(game.input, event);
-        break;
-    case ALLEGRO_EVENT_KEY_UP:
-        on_key_up(game.input, event);
-        break;
-    case ALLEGRO_EVENT_MOUSE_AXES:
-        on_mouse_axes(game.input, event);
-        break;
-    case ALLEGRO_EVENT_MOUSE_BUTTON_DOWN:
-        on_mouse_button_down(game.input, event);
-        break;
-    case ALLEGRO_EVENT_TIMER:
-        // frame_timer is the only timer on the queue: every timer event is a tick.
-        if (game_tick(game))
-            game.redraw = true;
-        break;
-    case ALLEGRO_EVENT_DISPLAY_EXPOSE:
-        // The window lost what it showed: the same picture is drawn again.
-        game.redraw = true;
-        game.shown.valid = false;
-        break;
-    case ALLEGRO_EVENT_DISPLAY_CLOSE:
-        game.running = false;
-        break;
-    default:
-        // Button releases among them: a click is its press alone.
-        break;
-    }
 }
 
 bool game_frame_differs(const GameState& game) {
@@ -172,71 +124,4 @@ bool game_frame_differs(const GameState& game) {
     if (!(game.flags & POEM_REVEALED) || !shown.valid || !shown.poem_screen)
         return true;
     return shown.revealed_set != game.revealed_set || shown.button_hover != game.button_hover;
-}
-
-void game_loop_pass(GameState& game, void (*draw_frame)(const GameState&)) {
-    al_wait_for_event(event_queue, nullptr);
-    // Every queued event is handled before drawing, even after running
-    // turned false, so a slow frame costs frames and never ticks.
-    while (al_get_next_event(event_queue, &game.event))
-        handle_game_event(game, game.event);
-    if (game_frame_differs(game)) {
-        draw_frame(game);
-        game.shown = {true, (game.flags & POEM_REVEALED) != 0, game.revealed_set,
-                      game.button_hover};
-    }
-    game.redraw = false;
-}
-
-void run_game_loop(GameState& game, void (*draw_frame)(const GameState&)) {
-    while (game.running)
-        game_loop_pass(game, draw_frame);
-}
-
-void release_game(GameState& game) {
-    // Sub-bitmaps go before their sheet, the board before the poems whose
-    // words it holds, the cards before the font that drew them.
-    destroy_tile_atlas(game.atlas);
-    destroy_board(game.board);
-    release_poems(game.poems);
-    if (game.game_font) {
-        al_destroy_font(game.game_font);
-        game.game_font = nullptr;
-    }
-    if (frame_timer)
-        al_stop_timer(frame_timer);
-    // Late ticks and the key-up of the key that ended the game must not reach
-    // the title menu.
-    if (event_queue)
-        al_flush_event_queue(event_queue);
-    std::deque<Particle>().swap(game.particles);
-    std::vector<HaikuEntry>().swap(game.poems);
-}
-
-void run_game() {
-    GameState game{};
-    al_set_target_backbuffer(app_display);
-    init_game_state(game, uint64_t(int64_t(time(nullptr))));
-
-    std::string error;
-    if (!load_game_assets(game, &error)) {
-        // Reported before the teardown, whose flush then drops whatever the
-        // player did while the message box was up.
-        report_error("Cannot start the game", error);
-        release_game(game);
-        return;
-    }
-
-    game.inverse_fit = game.fit.transform;
-    al_invert_transform(&game.inverse_fit);
-    al_identity_transform(&game.identity);
-
-    // The pre-warm draws from the generator before board 0 does, so it shapes
-    // the first board too.
-    prewarm_particles(game);
-    al_start_timer(frame_timer);
-    generate_level(game.rng, game.board, game.poems, 0);
-
-    run_game_loop(game, draw_game_frame);
-    release_game(game);
 }

@@ -4,15 +4,13 @@
 //
 // run_game owns its GameState on its own stack and releases all of it before it
 // returns, also when an asset cannot be loaded (the player is told which file
-// and what is wrong, and the title menu comes back). The pieces below it are
-// exposed so that tests can drive a game with no display: init_game_state and
-// load_game_assets build one, run_game_loop runs it on event_queue with any
-// frame-drawing function, and release_game takes it down again.
+// and what is wrong, and the title menu comes back). It is the only function
+// here that reads the program-wide display, timer and queue; the pieces below
+// it take the queue they work on, so tests drive a game on a queue of their
+// own, with no display and any frame-drawing function.
 #pragma once
 
 #include <allegro5/allegro.h>
-#include <cstdint>
-#include <string>
 
 struct GameState;
 
@@ -21,41 +19,25 @@ struct GameState;
 // player, releases what it made and returns.
 void run_game();
 
-// The state of a fresh game on the current target, seeded from the given
-// seconds count, with no asset loaded: what set-up has before its first load.
-// The hover cell starts off the board; inverse_fit and identity both start as
-// the identity transform (pixels are virtual units until the real inverse is
-// built).
-void init_game_state(GameState& game, uint64_t seed_seconds);
+// game_loop_pass until running turns false.
+void run_game_loop(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
+                   void (*draw_frame)(const GameState&));
 
-// Loads "jap.otf", the poems of "haiku.txt" with their cards, and "tiles.png",
-// in that order. On false, error names the file and what is wrong, and what
-// was loaded stays in game for release_game to free.
-bool load_game_assets(GameState& game, std::string* error);
+// One pass of the loop on queue: wait for an event, handle every queued one,
+// then, if a frame is due, draw it with draw_frame when game_frame_differs,
+// and clear redraw.
+void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
+                    void (*draw_frame)(const GameState&));
+
+// Feeds one event to the game (input, ticks, expose, close).
+void handle_game_event(GameState& game, const ALLEGRO_EVENT& event);
 
 // One timer tick. Returns false when the tick stopped early because the game
 // ended after its last board.
 bool game_tick(GameState& game);
-
-// Feeds one event to the game (input, ticks, expose, close).
-void handle_game_event(GameState& game, const ALLEGRO_EVENT& event);
 
 // True when a frame is due (redraw) and it would differ from the one on the
 // screen: always on the board screen, whose particles move every tick; on the
 // poem screen only when it has just come up, shows another poem or another
 // exit highlight, or after an expose event.
 bool game_frame_differs(const GameState& game);
-
-// One pass of the loop on event_queue: wait for an event, handle every queued
-// one, then, if a frame is due, draw it with draw_frame when
-// game_frame_differs, and clear redraw.
-void game_loop_pass(GameState& game, void (*draw_frame)(const GameState&));
-
-// game_loop_pass until running turns false.
-void run_game_loop(GameState& game, void (*draw_frame)(const GameState&));
-
-// The teardown: the atlas, the board, the poems and the font, then stops
-// frame_timer and flushes event_queue (each only if it exists), then frees the
-// particles' and the poems' storage. Safe on a game whose set-up stopped
-// part-way.
-void release_game(GameState& game);

@@ -1,6 +1,5 @@
 #include "game/movement.h"
 
-#include "game/collection.h"
 #include "game/game_state.h"
 
 namespace {
@@ -55,7 +54,7 @@ bool advance_step(Player& player) {
     }
     // Summed in double, kept in float: ten additions reach 1.0000001, so a
     // step ends on its 11th tick.
-    player.step_progress = float(double(player.step_progress) + 0.1);
+    player.step_progress = float(double(player.step_progress) + STEP_INCREMENT);
     return true;
 }
 
@@ -69,10 +68,8 @@ void start_step(Player& player, Direction direction) {
 void choose_step(GameState& game) {
     const Board& board = game.board;
     Player& player = game.board.player;
-    if (player.column == player.target_column && player.row == player.target_row) {
-        collect_at_player(game);
+    if (player.column == player.target_column && player.row == player.target_row)
         return;
-    }
     if (player.column != player.target_column) {
         const bool right = player.column < player.target_column;
         const int next_column = right ? player.column + 1 : player.column - 1;
@@ -90,6 +87,11 @@ void choose_step(GameState& game) {
 }
 
 } // namespace
+
+bool standing_on_destination(const Player& player) {
+    return !player.stepping && player.column == player.target_column &&
+           player.row == player.target_row;
+}
 
 void update_player(GameState& game) {
     track_hover(game);

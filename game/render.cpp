@@ -31,10 +31,6 @@ ALLEGRO_COLOR white() {
     return al_map_rgb(255, 255, 255);
 }
 
-bool is_scenery(CellCode code) {
-    return code >= 1 && code <= 7;
-}
-
 // Only runs of atlas sprites are held: the library may not draw anything else
 // while a batch is open.
 void hold_sprites(FrameDrawing drawing, bool hold) {
@@ -78,7 +74,9 @@ ALLEGRO_BITMAP* word_sprite(const TileAtlas& atlas, WordShape shape) {
     return nullptr;
 }
 
-WordShape board_word_shape(const WordSet& set, const WordSlot& slot) {
+// By the slot's index within its set, wherever the tile lies: on the board or
+// in the pile.
+WordShape word_shape(const WordSet& set, const WordSlot& slot) {
     if (slot.index == 0)
         return WordShape::First;
     if (slot.index == set.slot_count - 1)
@@ -115,7 +113,7 @@ ALLEGRO_BITMAP* cell_contents(const GameState& game, CellCode code) {
     if (set >= board.sets.size() || slot >= board.sets[set].slots.size())
         return nullptr;
     const WordSet& word_set = board.sets[set];
-    return word_sprite(game.atlas, board_word_shape(word_set, word_set.slots[slot]));
+    return word_sprite(game.atlas, word_shape(word_set, word_set.slots[slot]));
 }
 
 // The transform is a pure scale, so the board's two corners map straight to
@@ -182,7 +180,7 @@ void draw_particles(const GameState& game, FrameDrawing drawing) {
     const ALLEGRO_TRANSFORM* t = al_get_current_transform();
     // The sprite's centre (8, 8) lands on the particle's position.
     const float centre = SPRITE_SIZE * 0.5f;
-    for (const Particle& particle : game.particles) {
+    for (const Particle& particle : game.falling.particles) {
         if (!particle.alive || !particle.sprite)
             continue;
         if (drawing != FrameDrawing::EverySprite &&
@@ -218,11 +216,7 @@ void draw_collected_pile(const GameState& game) {
         for (int i = 0; i < slots; ++i) {
             if (!set.slots[i].collected)
                 continue;
-            WordShape shape = WordShape::Middle;
-            if (i == 0)
-                shape = WordShape::First;
-            else if (set.slots[i].index == set.slot_count - 1)
-                shape = WordShape::Last;
+            const WordShape shape = word_shape(set, set.slots[i]);
             draw_cell_sprite(word_sprite(game.atlas, shape), ax + PILE_OFFSET_X[int(shape)], ay);
         }
         ax += PILE_STEP[0];

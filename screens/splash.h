@@ -9,7 +9,6 @@
 
 constexpr float LOGO_WIDTH = 207.0f;
 constexpr float LOGO_HEIGHT = 108.0f;
-constexpr float LOGO_CELL_SIZE = 90.0f;
 
 // Where the logo bitmap goes on the display, in pixels.
 struct LogoPlacement {

@@ -17,7 +17,6 @@
 
 namespace {
 
-const char* const FONT_FILE = "jap.otf";
 const char* const TITLE = "Plumrae";
 
 // Item texts: plain when not selected, bracketed when selected.
@@ -267,12 +266,12 @@ bool menu_frame_differs(const MenuState& menu) {
 // but sleeps in al_wait_for_event whenever nothing is queued and no frame is
 // due. A due frame that would repeat the one on the screen is not drawn: the
 // menu costs no CPU while nobody touches it.
-void menu_loop_pass(MenuState& menu, const MenuLayout& layout,
+void menu_loop_pass(MenuState& menu, ALLEGRO_EVENT_QUEUE* queue, const MenuLayout& layout,
                     const std::function<void(const MenuState&)>& draw_frame) {
     ALLEGRO_EVENT event;
     if (!menu.redraw)
-        al_wait_for_event(event_queue, nullptr); // leaves the event queued
-    while (al_get_next_event(event_queue, &event))
+        al_wait_for_event(queue, nullptr); // leaves the event queued
+    while (al_get_next_event(queue, &event))
         menu_handle_event(menu, layout, event);
     if (menu_frame_differs(menu)) {
         draw_frame(menu);
@@ -303,7 +302,7 @@ MenuChoice run_title_menu() {
         al_flip_display();
     };
     while (menu.running)
-        menu_loop_pass(menu, layout, draw_frame);
+        menu_loop_pass(menu, event_queue, layout, draw_frame);
     al_stop_timer(frame_timer);
     release(res);
     return menu_choice(menu);

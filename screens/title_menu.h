@@ -90,10 +90,10 @@ void menu_tick(MenuState& menu);
 // True when a frame is due and it would differ from the one on the screen.
 bool menu_frame_differs(const MenuState& menu);
 
-// One pass of the loop on event_queue: waits while no frame is due, handles
-// every queued event, then, if a frame is due, draws it with draw_frame (which
+// One pass of the loop on queue: waits while no frame is due, handles every
+// queued event, then, if a frame is due, draws it with draw_frame (which
 // flips) only when menu_frame_differs, and clears redraw.
-void menu_loop_pass(MenuState& menu, const MenuLayout& layout,
+void menu_loop_pass(MenuState& menu, ALLEGRO_EVENT_QUEUE* queue, const MenuLayout& layout,
                     const std::function<void(const MenuState&)>& draw_frame);
 
 // The menu's answer once running is false.

@@ -10,7 +10,9 @@
 // (collection or font) that cannot be read.
 #include "app/asset_file.h"
 #include "app/shell.h"
-#include "game/poems.h"
+#include "game/levels.h"
+#include "game/poem_reader.h"
+#include "tools/glyph_probe.h"
 
 #include <allegro5/allegro_ttf.h>
 
@@ -27,7 +29,6 @@ namespace {
 const int EXIT_GOOD = 0;
 const int EXIT_PROBLEMS = 1;
 const int EXIT_USAGE = 2;
-const char* const FONT_FILE = "jap.otf";
 
 struct Options {
     std::string collection;
@@ -190,7 +191,7 @@ int report_blank_lines(const std::vector<PoemRecord>& records) {
 
 void list_poems(const std::string& path, const std::vector<PoemRecord>& records) {
     std::printf("%s: %zu poem(s); a game shows the first %zu\n", path.c_str(), records.size(),
-                std::min(records.size(), MAX_POEMS_USED));
+                std::min(records.size(), size_t(LEVEL_COUNT)));
     for (size_t r = 0; r < records.size(); ++r)
         std::printf("  %3zu  %s\n", r + 1, records[r].title.c_str());
 }

@@ -2,6 +2,7 @@
 
 // Physical key -> logical slot. Two keys may drive one slot; they share its
 // word and are not told apart. The keypad's Enter is deliberately absent.
+// clang-format off
 static const struct {
     int keycode;
     KeySlot slot;
@@ -19,7 +20,11 @@ static const struct {
     {ALLEGRO_KEY_SPACE, KeySlot::Confirm},
     {ALLEGRO_KEY_ESCAPE, KeySlot::Cancel},
 };
+// clang-format on
 
+namespace {
+
+// The slot a library key code drives, or -1 for a key the game does not use.
 int key_slot_for(int keycode) {
     for (const auto& entry : KEY_MAP) {
         if (entry.keycode == keycode)
@@ -27,6 +32,8 @@ int key_slot_for(int keycode) {
     }
     return -1;
 }
+
+} // namespace
 
 void on_key_down(InputState& input, const ALLEGRO_EVENT& event) {
     if (event.type != ALLEGRO_EVENT_KEY_DOWN)
@@ -59,6 +66,14 @@ void on_mouse_button_down(InputState& input, const ALLEGRO_EVENT& event) {
     unsigned button = event.mouse.button;
     if (button >= 1 && button <= MOUSE_BUTTON_COUNT)
         input.buttons[button - 1] = INPUT_HELD | INPUT_PRESSED;
+}
+
+void on_input_event(InputState& input, const ALLEGRO_EVENT& event) {
+    // Each handler looks at its own type only, so every one may see every event.
+    on_key_down(input, event);
+    on_key_up(input, event);
+    on_mouse_axes(input, event);
+    on_mouse_button_down(input, event);
 }
 
 void clear_pressed(InputState& input) {

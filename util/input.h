@@ -26,8 +26,9 @@ struct InputState {
     uint32_t buttons[MOUSE_BUTTON_COUNT]; // index = library button number - 1
 };
 
-// The slot a library key code drives, or -1 for a key the game does not use.
-int key_slot_for(int keycode);
+// Feeds any event to the record: key presses and releases, pointer moves and
+// button presses are taken; every other type is left alone.
+void on_input_event(InputState& input, const ALLEGRO_EVENT& event);
 
 void on_key_down(InputState& input, const ALLEGRO_EVENT& event);
 void on_key_up(InputState& input, const ALLEGRO_EVENT& event);
@@ -35,7 +36,15 @@ void on_mouse_axes(InputState& input, const ALLEGRO_EVENT& event);
 void on_mouse_button_down(InputState& input, const ALLEGRO_EVENT& event);
 void clear_pressed(InputState& input);
 
-inline uint32_t& key_word(InputState& input, KeySlot slot) { return input.keys[int(slot)]; }
-inline uint32_t key_word(const InputState& input, KeySlot slot) { return input.keys[int(slot)]; }
-inline bool is_pressed(uint32_t word) { return (word & INPUT_PRESSED) != 0; }
-inline bool is_held(uint32_t word) { return (word & INPUT_HELD) != 0; }
+inline uint32_t& key_word(InputState& input, KeySlot slot) {
+    return input.keys[int(slot)];
+}
+inline uint32_t key_word(const InputState& input, KeySlot slot) {
+    return input.keys[int(slot)];
+}
+inline bool is_pressed(uint32_t word) {
+    return (word & INPUT_PRESSED) != 0;
+}
+inline bool is_held(uint32_t word) {
+    return (word & INPUT_HELD) != 0;
+}

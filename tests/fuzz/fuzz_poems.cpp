@@ -3,7 +3,8 @@
 // verses and titles fit their limits, a record comes from every four lines,
 // max_records is a prefix cut, and well-formed short lines come out as they went
 // in, trimmed.
-#include "game/poems.h"
+#include "game/levels.h"
+#include "game/poem_reader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -140,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data);
     std::vector<PoemFault> faults;
     std::vector<PoemRecord> all = parse_poem_records(text, size, SIZE_MAX, &faults);
-    std::vector<PoemRecord> used = parse_poem_records(text, size, MAX_POEMS_USED);
+    std::vector<PoemRecord> used = parse_poem_records(text, size, size_t(LEVEL_COUNT));
 
     std::vector<PoemFault> piece_faults;
     std::vector<PoemRecord> pieces = parse_in_pieces(text, size, &piece_faults);
@@ -157,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         whole.erase(0, 3);
     const std::vector<std::string> lines = split_lines(whole);
     check(all.size() == lines.size() / LINES_PER_RECORD);
-    check(used.size() == std::min(all.size(), MAX_POEMS_USED));
+    check(used.size() == std::min(all.size(), size_t(LEVEL_COUNT)));
     check(same_records(all, used, used.size()));
     check(parse_poem_records(text, size, 0).empty());
 

@@ -1,9 +1,9 @@
-// A GameState built by hand for the logic tests, with no display, no asset
-// and no call into the game loop's own set-up: zeroed input, an identity fit
-// on the 640 x 480 canvas with the given horizontal margin, a generator seeded
-// from a known seconds count, an empty board of the width that margin gives,
-// dummy poems without title or card, null sprites, and the hover cell off the
-// board as it is before the first tick.
+// A GameState for the logic tests, begun as every game is but with no display
+// and no asset: an identity fit on the 640 x 480 canvas with the given
+// horizontal margin, a generator seeded from a known seconds count, an empty
+// board of the width that margin gives, dummy poems without title or card,
+// and null sprites. Nothing is pre-warmed and no board is laid out: each test
+// takes those steps itself.
 #pragma once
 
 #include "game/game_state.h"
@@ -22,24 +22,14 @@ inline HaikuEntry dummy_poem(int index) {
 
 inline void build_game(GameState& game, int poem_count, uint64_t seed_seconds = FIXTURE_SEED,
                        float margin_x = 0.0f) {
-    game = GameState{};
-    al_identity_transform(&game.fit.transform);
-    game.fit.margin_x = margin_x;
-    game.fit.margin_y = 0.0f;
-    al_identity_transform(&game.inverse_fit);
-    al_identity_transform(&game.identity);
-    seed_from_value(game.rng, seed_seconds);
+    ScreenFit fit{};
+    al_identity_transform(&fit.transform);
+    fit.margin_x = margin_x;
+    Rng rng;
+    seed_from_value(rng, seed_seconds);
+    begin_game(game, fit, rng);
     for (int i = 0; i < poem_count; ++i)
         game.poems.push_back(dummy_poem(i));
-
-    const BoardGeometry geometry = board_geometry(margin_x);
-    game.board_width_px = geometry.board_width_px;
-    game.board_left = geometry.board_left;
-    game.board = create_board(geometry.columns);
-
-    game.running = true;
-    game.hover_column = -1;
-    game.hover_row = -1;
 }
 
 // Sets every cell of the board to empty floor, so a test can lay out its own.
@@ -55,4 +45,16 @@ inline float cell_centre_x(const GameState& game, int column) {
 }
 inline float cell_centre_y(int row) {
     return float(BOARD_TOP + CELL_SIZE * row + CELL_SIZE / 2);
+}
+
+// The game's particles pre-warmed, stepped or given a row, on its own
+// generator and row, as the game's set-up and tick do.
+inline void prewarm_particles_of(GameState& game) {
+    prewarm_particles(game.falling, game.rng, particle_row(game));
+}
+inline void step_particles_of(GameState& game) {
+    step_particles(game.falling, game.rng, particle_row(game));
+}
+inline void spawn_row_of(GameState& game, float y0) {
+    spawn_particle_row(game.falling, game.rng, particle_row(game), y0);
 }

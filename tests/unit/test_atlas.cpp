@@ -417,6 +417,8 @@ struct Formats : ::testing::Test {
     }
 
     // Checks bytes as the atlas does: identified, then checked from the start.
+    // The same bytes checked in memory, as the fuzzer checks them, must come
+    // to the same answer.
     static ImageCheck check_bytes(const std::string& bytes, std::string* identified = nullptr) {
         char name[] = "/tmp/plumrae_check_XXXXXX";
         int fd = mkstemp(name);
@@ -430,8 +432,14 @@ struct Formats : ::testing::Test {
         if (identified)
             *identified = type ? type : "";
         ImageCheck check{ImageFault::UnknownType, 0, 0};
-        if (type)
-            check = check_image(file, type);
+        if (type) {
+            check = check_image_file(file, type);
+            const ImageCheck in_memory = check_image_bytes(
+                reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), type);
+            EXPECT_EQ(int(in_memory.fault), int(check.fault)) << type << " in memory";
+            EXPECT_EQ(in_memory.width, check.width) << type << " in memory";
+            EXPECT_EQ(in_memory.height, check.height) << type << " in memory";
+        }
         if (file)
             al_fclose(file);
         al_set_new_file_interface(old);
@@ -543,7 +551,7 @@ TEST_F(Formats, ReadsNoFurtherThanTheLimit) {
     al_set_standard_file_interface();
     ALLEGRO_FILE* file = al_fopen(name, "rb");
     ASSERT_NE(file, nullptr);
-    const ImageCheck check = check_image(file, ".jpg");
+    const ImageCheck check = check_image_file(file, ".jpg");
     const int64_t passed = al_ftell(file);
     al_fclose(file);
     std::remove(name);

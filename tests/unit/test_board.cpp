@@ -151,7 +151,7 @@ Replay replay_level(Rng rng, int columns, int player_column, int player_row, int
 }
 
 void prewarm_and_generate(GameState& game) {
-    prewarm_particles(game);
+    prewarm_particles_of(game);
     generate_level(game.rng, game.board, game.poems, 0);
 }
 
@@ -180,8 +180,8 @@ TEST_P(Stream, PrewarmTakesThreeDrawsAParticleThenBoardZeroFollows) {
     GameState game;
     build_game(game, 4, c.seed, c.margin_x);
     Rng expected = game.rng;
-    prewarm_particles(game);
-    for (size_t i = 0; i < 3 * game.particles.size(); ++i)
+    prewarm_particles_of(game);
+    for (size_t i = 0; i < 3 * game.falling.particles.size(); ++i)
         next_u64(expected);
     ASSERT_EQ(game.rng.s0, expected.s0);
     ASSERT_EQ(game.rng.s1, expected.s1);
@@ -203,10 +203,10 @@ TEST_P(Stream, TwoGamesOfOneSeedGiveTheSameParticlesAndBoard) {
     prewarm_and_generate(a);
     prewarm_and_generate(b);
 
-    ASSERT_EQ(a.particles.size(), b.particles.size());
-    for (size_t i = 0; i < a.particles.size(); ++i) {
-        const Particle& p = a.particles[i];
-        const Particle& q = b.particles[i];
+    ASSERT_EQ(a.falling.particles.size(), b.falling.particles.size());
+    for (size_t i = 0; i < a.falling.particles.size(); ++i) {
+        const Particle& p = a.falling.particles[i];
+        const Particle& q = b.falling.particles[i];
         ASSERT_TRUE(p.x == q.x && p.y == q.y && p.vx == q.vx && p.scale == q.scale) << i;
     }
     EXPECT_EQ(a.board.cells, b.board.cells);
@@ -330,7 +330,7 @@ TEST_P(Invariants, EveryLevelInTurn) {
     build_game(game, 6, FIXTURE_SEED, c.margin_x);
     game.board.player.column = c.player_column;
     game.board.player.row = c.player_row;
-    prewarm_particles(game);
+    prewarm_particles_of(game);
     for (int level = 0; level <= LAST_LEVEL; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         generate_level(game.rng, game.board, game.poems, level);

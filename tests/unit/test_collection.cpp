@@ -1,5 +1,6 @@
 #include "game/collection.h"
 #include "game/game_state.h"
+#include "game/loop.h"
 #include "game/movement.h"
 #include "game_fixture.h"
 
@@ -26,7 +27,7 @@ Cell find_tile(const GameState& game, int set, int slot) {
 }
 
 // Puts the character, standing, on the tile's cell as its destination and lets
-// it pick the tile up, as update_player does on arrival.
+// it pick the tile up, as the tick does on arrival.
 void collect_tile(GameState& game, int set, int slot) {
     const Cell cell = find_tile(game, set, slot);
     Player& p = game.board.player;
@@ -41,11 +42,11 @@ void collect_set(GameState& game, int set) {
 }
 
 // One tick of the reveal as the loop runs it, with a fresh primary click.
-bool click(GameState& game) {
+RevealOutcome click(GameState& game) {
     game.input.buttons[0] = INPUT_HELD | INPUT_PRESSED;
-    const bool ended = update_reveal(game);
+    const RevealOutcome outcome = update_reveal(game);
     clear_pressed(game.input);
-    return ended;
+    return outcome;
 }
 
 bool revealed(const GameState& game) {
@@ -112,20 +113,18 @@ TEST(Collection, BoardOneFinishingPoemOneFirst) {
     ASSERT_TRUE(revealed(game));
     EXPECT_EQ(game.revealed_set, 1);
     const auto cells_before = game.board.cells;
-    EXPECT_FALSE(click(game));
+    EXPECT_EQ(click(game), RevealOutcome::Dismissed);
     EXPECT_FALSE(revealed(game));
     EXPECT_EQ(game.level, 1);
     EXPECT_EQ(game.board.cells, cells_before) << "an unfinished board stays";
-    EXPECT_TRUE(game.running);
 
     collect_set(game, 0);
     ASSERT_TRUE(revealed(game));
     EXPECT_EQ(game.revealed_set, 0);
-    EXPECT_FALSE(click(game));
+    EXPECT_EQ(click(game), RevealOutcome::NextBoard);
     EXPECT_FALSE(revealed(game));
     EXPECT_EQ(game.level, 2);
     EXPECT_EQ(game.board.set_count, 3);
-    EXPECT_TRUE(game.running);
     destroy_board(game.board);
 }
 
@@ -162,7 +161,7 @@ TEST_P(Progression, GameEndsAfterTheLastBoard) {
             ASSERT_TRUE(revealed(game));
             ASSERT_LT(size_t(game.revealed_set), game.poems.size());
             const int level = game.level;
-            ended = click(game);
+            ended = click(game) == RevealOutcome::GameOver;
             if (!ended && game.level != level)
                 boards += 1;
         }
@@ -170,7 +169,6 @@ TEST_P(Progression, GameEndsAfterTheLastBoard) {
     EXPECT_TRUE(ended);
     EXPECT_EQ(boards, c.boards);
     EXPECT_EQ(game.level, c.boards);
-    EXPECT_FALSE(game.running);
     // The last poem is still what a frame drawn before the game ends shows.
     EXPECT_TRUE(revealed(game));
     destroy_board(game.board);
@@ -187,10 +185,9 @@ TEST(Collection, WithoutAClickThePoemStaysShown) {
     // A button held down since before the reveal is not a click.
     game.input.buttons[0] = INPUT_HELD;
     for (int t = 0; t < 600; ++t)
-        EXPECT_FALSE(update_reveal(game));
+        EXPECT_EQ(update_reveal(game), RevealOutcome::Shown);
     EXPECT_TRUE(revealed(game));
     EXPECT_EQ(game.level, 0);
-    EXPECT_TRUE(game.running);
     destroy_board(game.board);
 }
 
@@ -201,13 +198,12 @@ TEST(Collection, OnlyTheDestinationIsCollected) {
     clear_cells(game);
     game.board.cells[1][0] = word_tile_code(0, 0);
     game.board.cells[3][0] = word_tile_code(0, 1);
-    game.pointer_x = cell_centre_x(game, 3);
-    game.pointer_y = cell_centre_y(0);
+    // The fixture's fit is the identity: pixels are virtual units.
+    game.input.mouse_x = int(cell_centre_x(game, 3));
+    game.input.mouse_y = int(cell_centre_y(0));
     game.input.buttons[0] = INPUT_HELD | INPUT_PRESSED;
-    for (int t = 0; t < 11 * 3 + 1; ++t) {
-        update_player(game);
-        clear_pressed(game.input);
-    }
+    for (int t = 0; t < 11 * 3 + 1; ++t)
+        game_tick(game);
     ASSERT_EQ(game.board.player.column, 3);
     EXPECT_EQ(game.board.cells[1][0], word_tile_code(0, 0)) << "passed over, left in place";
     EXPECT_FALSE(game.board.sets[0].slots[0].collected);

@@ -1,6 +1,7 @@
 // Every character the game draws with "jap.otf" must be in it: a missing one
 // shows up only as a box on screen, in a poem nobody may reveal for a while.
-#include "game/poems.h"
+#include "game/poem_reader.h"
+#include "tools/glyph_probe.h"
 
 #include <allegro5/allegro_ttf.h>
 #include <gtest/gtest.h>
@@ -66,6 +67,22 @@ TEST_F(FontCoverage, EveryMenuText) {
     const char* TEXTS[] = {"Plumrae", "Play", "Quit", "> Play <", "> Quit <"};
     for (const char* text : TEXTS)
         EXPECT_EQ(missing_characters(font, text), "") << text;
+}
+
+// The probe itself: it tells the characters the font has from those it lacks.
+TEST(FontGlyphs, MissingCharactersAreToldApart) {
+    ASSERT_TRUE(al_init());
+    al_init_font_addon();
+    ASSERT_TRUE(al_init_ttf_addon());
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    ALLEGRO_FONT* font = al_load_ttf_font(PLUMRAE_DATA_DIR "/jap.otf", -30, ALLEGRO_TTF_MONOCHROME);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font_has_glyph(font, 'A'));
+    EXPECT_TRUE(font_has_glyph(font, ' '));
+    EXPECT_TRUE(font_has_glyph(font, 0x3042));   // あ
+    EXPECT_FALSE(font_has_glyph(font, 0xAC00));  // a Hangul syllable
+    EXPECT_FALSE(font_has_glyph(font, 0x1F600)); // an emoji
+    al_destroy_font(font);
 }
 
 // The shipped collection needs no mending: every line whole, valid and short

@@ -1,7 +1,7 @@
 // The game's loop driven without a display: ticks, endings, the drain-then-draw
 // order and the teardown that the title menu relies on.
-#include "app/shell.h"
 #include "game/game_state.h"
+#include "game/assets.h"
 #include "game/loop.h"
 
 #include <allegro5/allegro_image.h>
@@ -57,7 +57,9 @@ struct LoopGame : ::testing::Test {
 
     void start(int poem_count, int level) {
         destroy_board(game.board);
-        init_game_state(game, SEED);
+        Rng rng;
+        seed_from_value(rng, SEED);
+        begin_game(game, fit_screen_to_target(VIRTUAL_WIDTH, VIRTUAL_HEIGHT), rng);
         game.poems.assign(size_t(poem_count), HaikuEntry{});
         game.level = level;
         generate_level(game.rng, game.board, game.poems, level);
@@ -239,6 +241,8 @@ TEST_F(LoopGame, ClickAfterTheLastBoardStopsTheTickBeforeItsFrame) {
 // The loop itself, on an event queue of the test's own: events are posted
 // from a user source, and the frame function only counts.
 struct LoopRun : LoopGame {
+    ALLEGRO_EVENT_QUEUE* queue = nullptr;
+    ALLEGRO_TIMER* timer = nullptr;
     ALLEGRO_EVENT_SOURCE source{};
     static int frames;
     static int ticks_at_frame;
@@ -246,26 +250,24 @@ struct LoopRun : LoopGame {
 
     static void count_frame(const GameState& game) {
         ++frames;
-        ticks_at_frame = game.tick_count;
+        ticks_at_frame = game.falling.tick_count;
     }
 
     void SetUp() override {
         LoopGame::SetUp();
-        event_queue = al_create_event_queue();
-        ASSERT_NE(event_queue, nullptr);
+        queue = al_create_event_queue();
+        ASSERT_NE(queue, nullptr);
         al_init_user_event_source(&source);
-        al_register_event_source(event_queue, &source);
+        al_register_event_source(queue, &source);
         frames = 0;
         ticks_at_frame = -1;
-        ticks_before = game.tick_count;
+        ticks_before = game.falling.tick_count;
     }
 
     void TearDown() override {
-        if (frame_timer)
-            al_destroy_timer(frame_timer);
-        frame_timer = nullptr;
-        al_destroy_event_queue(event_queue);
-        event_queue = nullptr;
+        if (timer)
+            al_destroy_timer(timer);
+        al_destroy_event_queue(queue);
         al_destroy_user_event_source(&source);
         LoopGame::TearDown();
     }
@@ -275,10 +277,10 @@ struct LoopRun : LoopGame {
     // A running 60 Hz timer on the queue, as in a real game, so late ticks
     // pile up behind the ending.
     void start_timer() {
-        frame_timer = al_create_timer(1.0 / 60.0);
-        ASSERT_NE(frame_timer, nullptr);
-        al_register_event_source(event_queue, al_get_timer_event_source(frame_timer));
-        al_start_timer(frame_timer);
+        timer = al_create_timer(1.0 / 60.0);
+        ASSERT_NE(timer, nullptr);
+        al_register_event_source(queue, al_get_timer_event_source(timer));
+        al_start_timer(timer);
     }
 };
 
@@ -289,7 +291,7 @@ TEST_F(LoopRun, TwoQueuedTicksRunThenOneFrameIsDrawn) {
     post(make_event(ALLEGRO_EVENT_TIMER));
     post(make_event(ALLEGRO_EVENT_TIMER));
     post(make_event(ALLEGRO_EVENT_DISPLAY_CLOSE));
-    run_game_loop(game, count_frame);
+    run_game_loop(game, queue, count_frame);
     EXPECT_EQ(frames, 1);
     EXPECT_EQ(ticks_at_frame, ticks_before + 2) << "both ticks ran before the frame";
     EXPECT_FALSE(game.redraw);
@@ -298,21 +300,21 @@ TEST_F(LoopRun, TwoQueuedTicksRunThenOneFrameIsDrawn) {
 TEST_F(LoopRun, ExposeAloneDrawsAFrameAndMovesNothing) {
     post(make_event(ALLEGRO_EVENT_DISPLAY_EXPOSE));
     post(make_event(ALLEGRO_EVENT_DISPLAY_CLOSE));
-    run_game_loop(game, count_frame);
+    run_game_loop(game, queue, count_frame);
     EXPECT_EQ(frames, 1);
     EXPECT_EQ(ticks_at_frame, ticks_before);
 }
 
 TEST_F(LoopRun, CloseWithNothingDueDrawsNoFrame) {
     post(make_event(ALLEGRO_EVENT_DISPLAY_CLOSE));
-    run_game_loop(game, count_frame);
+    run_game_loop(game, queue, count_frame);
     EXPECT_EQ(frames, 0);
 }
 
 TEST_F(LoopRun, EventsAfterTheEndingAreStillHandled) {
     post(make_event(ALLEGRO_EVENT_DISPLAY_CLOSE));
     post(make_event(ALLEGRO_EVENT_TIMER));
-    run_game_loop(game, count_frame);
+    run_game_loop(game, queue, count_frame);
     EXPECT_EQ(frames, 1);
     EXPECT_EQ(ticks_at_frame, ticks_before + 1);
 }
@@ -393,7 +395,7 @@ TEST_P(PoemFrames, APoemIsDrawnOnlyWhenItsPictureChanges) {
     for (const char* events : c.passes) {
         post_events(events);
         drawn.clear();
-        game_loop_pass(game, record_frame);
+        game_loop_pass(game, queue, record_frame);
         EXPECT_LE(drawn.size(), 1u) << "one frame at most a pass";
         frames += drawn.empty() ? "." : drawn;
         EXPECT_FALSE(game.redraw);
@@ -453,19 +455,19 @@ TEST_P(EndingTable, TeardownLeavesTimerStoppedAndQueueEmpty) {
             break;
         }
     }
-    run_game_loop(game, count_frame);
+    run_game_loop(game, queue, count_frame);
     EXPECT_FALSE(game.running);
     // Late ticks and the key-up of the ending key arrive after the loop.
     post(key(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_ESCAPE));
     al_rest(0.05);
 
     game.poems.clear(); // blank entries own nothing
-    release_game(game);
-    EXPECT_FALSE(al_get_timer_started(frame_timer));
-    EXPECT_TRUE(al_is_event_queue_empty(event_queue));
+    end_game(game, timer, queue);
+    EXPECT_FALSE(al_get_timer_started(timer));
+    EXPECT_TRUE(al_is_event_queue_empty(queue));
     al_rest(0.05);
-    EXPECT_TRUE(al_is_event_queue_empty(event_queue)) << "no tick after the teardown";
-    EXPECT_TRUE(game.particles.empty());
+    EXPECT_TRUE(al_is_event_queue_empty(queue)) << "no tick after the teardown";
+    EXPECT_TRUE(game.falling.particles.empty());
     EXPECT_TRUE(game.poems.empty());
 }
 
@@ -583,7 +585,7 @@ TEST_P(StartTable, FailureNamesTheFileAndLeavesNothingBehind) {
         EXPECT_FALSE(game.poems.empty());
         EXPECT_NE(game.atlas.sheet, nullptr);
     }
-    release_game(game);
+    end_game(game, nullptr, nullptr);
     EXPECT_EQ(game.game_font, nullptr);
     EXPECT_TRUE(game.poems.empty());
     EXPECT_EQ(game.atlas.sheet, nullptr);

@@ -81,12 +81,12 @@ TEST_P(Prewarm, TwentyFourRowsFromTheLeftEdge) {
     const PrewarmCase& c = GetParam();
     GameState game;
     build_game(game, 1, FIXTURE_SEED, c.margin_x);
-    prewarm_particles(game);
-    EXPECT_EQ(game.tick_count, 462);
+    prewarm_particles_of(game);
+    EXPECT_EQ(game.falling.tick_count, 462);
 
     // Split the queue, oldest first, into its rows.
     std::vector<std::vector<Particle>> rows;
-    for (const Particle& p : game.particles) {
+    for (const Particle& p : game.falling.particles) {
         if (rows.empty() || rows.back().back().y != p.y)
             rows.emplace_back();
         rows.back().push_back(p);
@@ -126,12 +126,12 @@ TEST(Particles, DrawOrderVelocityScaleSpacing) {
     GameState game;
     build_game(game, 1);
     Rng replay = game.rng;
-    spawn_particle_row(game, 7.0f);
+    spawn_row_of(game, 7.0f);
     // Seed 1500000000 first yields 0xf8f418061ca16a56, 158 modulo 200.
-    EXPECT_EQ(game.particles.front().vx, 0.58f);
+    EXPECT_EQ(game.falling.particles.front().vx, 0.58f);
 
     int32_t cx = 0;
-    for (const Particle& p : game.particles) {
+    for (const Particle& p : game.falling.particles) {
         const int32_t velocity = int32_t(next_u64(replay) % 200);
         const int32_t scale = int32_t(next_u64(replay) % 50);
         const int32_t spacing = int32_t(next_u64(replay) % 20);
@@ -151,18 +151,19 @@ TEST(Particles, NextSpriteRunsOnAcrossRowsAndIntoPlay) {
     GameState game;
     build_game(game, 1);
     give_sprite_tokens(game);
-    prewarm_particles(game);
+    prewarm_particles_of(game);
     // No row starts the table afresh: the i-th particle born carries sprite i mod 8.
-    for (size_t i = 0; i < game.particles.size(); ++i)
-        ASSERT_EQ(game.particles[i].sprite, game.atlas.particle[i % PARTICLE_SPRITES]) << i;
-    const size_t warmed = game.particles.size();
-    EXPECT_EQ(game.next_sprite, int32_t(warmed % PARTICLE_SPRITES));
+    for (size_t i = 0; i < game.falling.particles.size(); ++i)
+        ASSERT_EQ(game.falling.particles[i].sprite, game.atlas.particle[i % PARTICLE_SPRITES]) << i;
+    const size_t warmed = game.falling.particles.size();
+    EXPECT_EQ(game.falling.next_sprite, int32_t(warmed % PARTICLE_SPRITES));
 
     for (int t = 1; t <= 19; ++t)
-        step_particles(game);
-    const auto first_of_play = std::find_if(game.particles.begin(), game.particles.end(),
-                                            [](const Particle& p) { return p.y == 0.0f; });
-    ASSERT_NE(first_of_play, game.particles.end());
+        step_particles_of(game);
+    const auto first_of_play =
+        std::find_if(game.falling.particles.begin(), game.falling.particles.end(),
+                     [](const Particle& p) { return p.y == 0.0f; });
+    ASSERT_NE(first_of_play, game.falling.particles.end());
     EXPECT_EQ(first_of_play->sprite, game.atlas.particle[warmed % PARTICLE_SPRITES]);
     destroy_board(game.board);
 }
@@ -172,23 +173,25 @@ TEST(Particles, NextSpriteRunsOnAcrossRowsAndIntoPlay) {
 TEST(Particles, FirstRowOfPlayComesOnTick19) {
     GameState game;
     build_game(game, 1);
-    prewarm_particles(game);
-    const float oldest_y = game.particles.front().y;
+    prewarm_particles_of(game);
+    const float oldest_y = game.falling.particles.front().y;
     ASSERT_EQ(oldest_y, 462.0f);
     for (int t = 1; t <= 18; ++t) {
-        step_particles(game);
-        ASSERT_EQ(game.particles.back().y, float(2 + t)) << "tick " << t << " spawned a row";
-        ASSERT_EQ(game.particles.front().y, float(462 + t));
+        step_particles_of(game);
+        ASSERT_EQ(game.falling.particles.back().y, float(2 + t))
+            << "tick " << t << " spawned a row";
+        ASSERT_EQ(game.falling.particles.front().y, float(462 + t));
     }
-    step_particles(game);
-    EXPECT_EQ(game.tick_count, 481);
-    for (const Particle& p : game.particles)
+    step_particles_of(game);
+    EXPECT_EQ(game.falling.tick_count, 481);
+    for (const Particle& p : game.falling.particles)
         ASSERT_LE(p.y, 461.0f) << "the oldest row reached 481 and went";
-    EXPECT_EQ(game.particles.front().y, 461.0f);
-    EXPECT_EQ(game.particles.back().y, 0.0f);
-    const auto first_new = std::find_if(game.particles.begin(), game.particles.end(),
-                                        [](const Particle& p) { return p.y == 0.0f; });
-    ASSERT_NE(first_new, game.particles.end());
+    EXPECT_EQ(game.falling.particles.front().y, 461.0f);
+    EXPECT_EQ(game.falling.particles.back().y, 0.0f);
+    const auto first_new =
+        std::find_if(game.falling.particles.begin(), game.falling.particles.end(),
+                     [](const Particle& p) { return p.y == 0.0f; });
+    ASSERT_NE(first_new, game.falling.particles.end());
     EXPECT_EQ(first_new->x, 0.0f);
     EXPECT_EQ(first_new->angle, 0.0f) << "a new row is not moved on its first tick";
     destroy_board(game.board);
@@ -222,17 +225,17 @@ TEST_P(Edges, ErasedOnTheUpdateThatLeaves) {
     const EdgeCase& c = GetParam();
     GameState game;
     build_game(game, 1);
-    game.tick_count = 1; // no row is due for 19 ticks
-    game.particles.push_back(still_particle(c.x, c.y, c.vx));
+    game.falling.tick_count = 1; // no row is due for 19 ticks
+    game.falling.particles.push_back(still_particle(c.x, c.y, c.vx));
     int survived = 0;
-    while (!game.particles.empty() && survived < 1000) {
-        if (game.tick_count % STEPS_BETWEEN_ROWS == 0)
-            game.tick_count += 1; // keep new rows out of this particle's way
-        step_particles(game);
-        if (game.particles.empty())
+    while (!game.falling.particles.empty() && survived < 1000) {
+        if (game.falling.tick_count % STEPS_BETWEEN_ROWS == 0)
+            game.falling.tick_count += 1; // keep new rows out of this particle's way
+        step_particles_of(game);
+        if (game.falling.particles.empty())
             break;
-        ASSERT_EQ(game.particles.size(), 1u);
-        const Particle& p = game.particles.front();
+        ASSERT_EQ(game.falling.particles.size(), 1u);
+        const Particle& p = game.falling.particles.front();
         ASSERT_TRUE(p.alive);
         ASSERT_GE(p.x, 0.0f);
         ASSERT_LE(p.y, 480.0f);
@@ -248,30 +251,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, Edges, ::testing::ValuesIn(EDGE_CASES),
 TEST(Particles, StillParticleKeepsItsXAndStaysAt480) {
     GameState game;
     build_game(game, 1);
-    game.tick_count = 1;
-    game.particles.push_back(still_particle(200.0f, 479.0f, 0.0f));
-    step_particles(game);
-    ASSERT_EQ(game.particles.size(), 1u);
-    EXPECT_EQ(game.particles.front().y, 480.0f);
-    EXPECT_EQ(game.particles.front().x, 200.0f);
-    EXPECT_EQ(game.particles.front().angle, 0.1f);
-    step_particles(game);
-    EXPECT_TRUE(game.particles.empty());
+    game.falling.tick_count = 1;
+    game.falling.particles.push_back(still_particle(200.0f, 479.0f, 0.0f));
+    step_particles_of(game);
+    ASSERT_EQ(game.falling.particles.size(), 1u);
+    EXPECT_EQ(game.falling.particles.front().y, 480.0f);
+    EXPECT_EQ(game.falling.particles.front().x, 200.0f);
+    EXPECT_EQ(game.falling.particles.front().angle, 0.1f);
+    step_particles_of(game);
+    EXPECT_TRUE(game.falling.particles.empty());
     destroy_board(game.board);
 }
 
 TEST(Particles, RemovalInTheMiddleKeepsTheOrder) {
     GameState game;
     build_game(game, 1);
-    game.tick_count = 1;
-    game.particles.push_back(still_particle(10.0f, 100.0f, 0.5f));
-    game.particles.push_back(still_particle(0.0f, 100.0f, -0.5f));
-    game.particles.push_back(still_particle(30.0f, 480.0f, 0.0f));
-    game.particles.push_back(still_particle(40.0f, 100.0f, 0.0f));
-    step_particles(game);
-    ASSERT_EQ(game.particles.size(), 2u);
-    EXPECT_EQ(game.particles[0].x, 10.5f);
-    EXPECT_EQ(game.particles[1].x, 40.0f);
+    game.falling.tick_count = 1;
+    game.falling.particles.push_back(still_particle(10.0f, 100.0f, 0.5f));
+    game.falling.particles.push_back(still_particle(0.0f, 100.0f, -0.5f));
+    game.falling.particles.push_back(still_particle(30.0f, 480.0f, 0.0f));
+    game.falling.particles.push_back(still_particle(40.0f, 100.0f, 0.0f));
+    step_particles_of(game);
+    ASSERT_EQ(game.falling.particles.size(), 2u);
+    EXPECT_EQ(game.falling.particles[0].x, 10.5f);
+    EXPECT_EQ(game.falling.particles[1].x, 40.0f);
     destroy_board(game.board);
 }
 
@@ -281,14 +284,15 @@ TEST(Particles, RemovalInTheMiddleKeepsTheOrder) {
 TEST(Particles, AnOrdinaryTickAllocatesNothing) {
     GameState game;
     build_game(game, 2);
-    prewarm_particles(game);
+    prewarm_particles_of(game);
     generate_level(game.rng, game.board, game.poems, 0);
-    game.tick_count = 1;
+    game.falling.tick_count = 1;
     for (int i = 0; i < 50; ++i)
-        game.particles.push_front(still_particle(float(i), 480.0f, 0.0f));
+        game.falling.particles.push_front(still_particle(float(i), 480.0f, 0.0f));
     for (int i = 0; i < 50; ++i)
-        game.particles.insert(game.particles.begin() + 300, still_particle(0.0f, 50.0f, -1.0f));
-    const size_t before = game.particles.size();
+        game.falling.particles.insert(game.falling.particles.begin() + 300,
+                                      still_particle(0.0f, 50.0f, -1.0f));
+    const size_t before = game.falling.particles.size();
 
     int row = 0;
     while (game.board.cells[1][size_t(row)] != 0)
@@ -300,13 +304,15 @@ TEST(Particles, AnOrdinaryTickAllocatesNothing) {
     allocation_count = 0;
     counting_allocations = true;
     for (int t = 0; t < 18; ++t) {
-        step_particles(game);
+        step_particles_of(game);
         update_player(game);
+        if (standing_on_destination(game.board.player))
+            collect_at_player(game);
         clear_pressed(game.input);
     }
     counting_allocations = false;
     EXPECT_EQ(allocation_count, 0);
-    EXPECT_LE(game.particles.size(), before - 100);
+    EXPECT_LE(game.falling.particles.size(), before - 100);
     destroy_board(game.board);
 }
 
@@ -319,9 +325,9 @@ TEST(Particles, AGameTickWithNoRowDueAllocatesNothing) {
     build_game(game, 4, FIXTURE_SEED, 106.666664f);
     ASSERT_EQ(game.board.columns, 13);
     give_sprite_tokens(game);
-    prewarm_particles(game);
+    prewarm_particles_of(game);
     generate_level(game.rng, game.board, game.poems, 0);
-    const size_t warmed = game.particles.size();
+    const size_t warmed = game.falling.particles.size();
 
     // A click on the far column of a row with room, so the walk is long.
     int row = 0;
@@ -335,7 +341,7 @@ TEST(Particles, AGameTickWithNoRowDueAllocatesNothing) {
     long counted_ticks = 0;
     allocation_count = 0;
     for (int t = 0; t < 120; ++t) {
-        counting_allocations = game.tick_count % STEPS_BETWEEN_ROWS != 0;
+        counting_allocations = game.falling.tick_count % STEPS_BETWEEN_ROWS != 0;
         counted_ticks += counting_allocations ? 1 : 0;
         ASSERT_TRUE(game_tick(game));
         counting_allocations = false;
@@ -344,7 +350,7 @@ TEST(Particles, AGameTickWithNoRowDueAllocatesNothing) {
     EXPECT_GT(counted_ticks, 100);
     // 11 ticks a cell: 120 ticks take it ten cells on from column 0.
     EXPECT_GE(game.board.player.column, 9) << "the character did not walk";
-    EXPECT_GE(game.particles.size(), warmed * 9 / 10) << "the load stayed full";
+    EXPECT_GE(game.falling.particles.size(), warmed * 9 / 10) << "the load stayed full";
     destroy_board(game.board);
 }
 

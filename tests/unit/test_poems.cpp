@@ -280,7 +280,8 @@ TEST(PoemParser, TenMegabyteLinesAreCutNotKept) {
 
 TEST(PoemParser, StopsAtMaxRecordsOfAHundredThousand) {
     std::string text = repeat("Title\nfirst verse\nsecond verse\nthird verse\n", 100000);
-    EXPECT_EQ(parse_poem_records(text.data(), text.size(), MAX_POEMS_USED).size(), MAX_POEMS_USED);
+    EXPECT_EQ(parse_poem_records(text.data(), text.size(), size_t(LEVEL_COUNT)).size(),
+              size_t(LEVEL_COUNT));
     EXPECT_EQ(parse_poem_records(text.data(), text.size(), SIZE_MAX).size(), 100000u);
 }
 
@@ -427,8 +428,8 @@ TEST_F(PoemLoading, FirstFourPoemsOfTheShippedCollectionWithDesignedCards) {
     write_collection(text);
     ASSERT_TRUE(load()) << error;
     EXPECT_EQ(al_get_target_bitmap(), target);
-    Records records = parse_poem_records(text.data(), text.size(), MAX_POEMS_USED);
-    ASSERT_EQ(poems.size(), MAX_POEMS_USED);
+    Records records = parse_poem_records(text.data(), text.size(), size_t(LEVEL_COUNT));
+    ASSERT_EQ(poems.size(), size_t(LEVEL_COUNT));
     for (size_t i = 0; i < poems.size(); ++i) {
         EXPECT_EQ(std::string(al_cstr(poems[i].title)), records[i].title);
         for (int v = 0; v < VERSES_PER_POEM; ++v)
@@ -608,7 +609,7 @@ TEST_F(PoemLoading, HundredThousandPoemsLoadFourAndReadLittle) {
     bool loaded = load();
     al_set_physfs_file_interface();
     ASSERT_TRUE(loaded) << error;
-    EXPECT_EQ(poems.size(), MAX_POEMS_USED);
+    EXPECT_EQ(poems.size(), size_t(LEVEL_COUNT));
     EXPECT_LT(bytes_read_through_counter, 256u * 1024u);
 }
 
@@ -626,21 +627,6 @@ TEST_F(PoemLoading, ReleaseEmptiesTheList) {
     ASSERT_EQ(poems.size(), 2u);
     release_poems(poems);
     EXPECT_TRUE(poems.empty());
-}
-
-TEST(FontGlyphs, MissingCharactersAreToldApart) {
-    ASSERT_TRUE(al_init());
-    al_init_font_addon();
-    ASSERT_TRUE(al_init_ttf_addon());
-    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-    ALLEGRO_FONT* font = al_load_ttf_font(PLUMRAE_DATA_DIR "/jap.otf", -30, ALLEGRO_TTF_MONOCHROME);
-    ASSERT_NE(font, nullptr);
-    EXPECT_TRUE(font_has_glyph(font, 'A'));
-    EXPECT_TRUE(font_has_glyph(font, ' '));
-    EXPECT_TRUE(font_has_glyph(font, 0x3042));   // あ
-    EXPECT_FALSE(font_has_glyph(font, 0xAC00));  // a Hangul syllable
-    EXPECT_FALSE(font_has_glyph(font, 0x1F600)); // an emoji
-    al_destroy_font(font);
 }
 
 } // namespace

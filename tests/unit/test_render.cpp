@@ -1,8 +1,9 @@
 // Frames drawn into a memory bitmap, checked at the pixels a player looks at.
-// The atlas is synthetic: every 16 x 16 cell of the sheet is one solid colour
-// of its own, so a pixel tells which sprite was drawn there.
+// The sheet is synthetic: every 16 x 16 cell of it is one solid colour of its
+// own, so a pixel tells which sprite was drawn there. It is cut by the game's
+// own atlas code, and the colour a sprite shows is read from where its cut
+// lies in the sheet (test_atlas checks where each cut lies).
 #include "game/game_state.h"
-#include "game/loop.h"
 #include "game/render.h"
 
 #include <allegro5/allegro_font.h>
@@ -39,30 +40,9 @@ Rgb cell_colour(int cx, int cy) {
     return {20 + 30 * cx, 20 + 30 * cy, 77};
 }
 
-// Sprite cuts of the sheet, by the cell's top-left pixel.
-struct Cut {
-    int x, y;
-};
-//                              code 1    code 2    code 3    code 4    code 5
-const Cut SCENERY_COLUMN[5] = {{16, 0}, {64, 0}, {48, 0}, {32, 0}, {80, 0}};
-const Cut WORD_CUTS[3] = {{16, 112}, {32, 112}, {48, 112}}; // first, middle, last
-const Cut PLAYER_CUT = {0, 80};
-const Cut EXIT_CUT = {112, 112};
-
-Rgb of(Cut cut) {
-    return cell_colour(cut.x / 16, cut.y / 16);
-}
-Rgb floor_of(int level) {
-    return cell_colour(0, level);
-}
-Rgb scenery_of(int code, int level) {
-    return cell_colour(SCENERY_COLUMN[code - 1].x / 16, level);
-}
-Rgb word_of(int shape) {
-    return of(WORD_CUTS[shape]);
-}
-Rgb particle_of(int i) {
-    return cell_colour(i % 4, 4);
+// The colour a sprite of the synthetic sheet shows: that of its cell.
+Rgb of(ALLEGRO_BITMAP* sprite) {
+    return cell_colour(al_get_bitmap_x(sprite) / 16, al_get_bitmap_y(sprite) / 16);
 }
 
 // A frame's target and a game on it. Sizes whose aspect is 4:3 or wider give
@@ -90,9 +70,9 @@ struct Frame : ::testing::Test {
         target = al_create_bitmap(width, height);
         ASSERT_NE(target, nullptr);
         al_set_target_bitmap(target);
-        init_game_state(game, 1);
-        game.inverse_fit = game.fit.transform;
-        al_invert_transform(&game.inverse_fit);
+        Rng rng;
+        seed_from_value(rng, 1);
+        begin_game(game, fit_screen_to_target(VIRTUAL_WIDTH, VIRTUAL_HEIGHT), rng);
         make_atlas();
         al_set_target_bitmap(target);
         game.board.sets.clear();
@@ -102,46 +82,38 @@ struct Frame : ::testing::Test {
     void make_atlas() {
         sheet = al_create_bitmap(128, 128);
         al_set_target_bitmap(sheet);
-        al_clear_to_color(al_map_rgba(0, 0, 0, 0));
         for (int cy = 0; cy < 8; ++cy) {
             for (int cx = 0; cx < 8; ++cx) {
                 const Rgb c = cell_colour(cx, cy);
-                // The exit icon is opaque on its left half only, so its
-                // highlight can show through the right half.
-                const float w = (cx == 7 && cy == 7) ? 8.0f : 16.0f;
-                al_draw_filled_rectangle(16 * cx, 16 * cy, 16 * cx + w, 16 * cy + 16,
+                al_draw_filled_rectangle(16 * cx, 16 * cy, 16 * cx + 16, 16 * cy + 16,
                                          al_map_rgb(c.r, c.g, c.b));
             }
         }
-        TileAtlas& a = game.atlas;
-        a.sheet = sheet;
-        auto cut = [&](Cut at) { return al_create_sub_bitmap(sheet, at.x, at.y, 16, 16); };
-        for (int level = 0; level < LEVEL_COUNT; ++level) {
-            a.floor[level] = cut({0, 16 * level});
-            for (int kind = 0; kind < SCENERY_KINDS; ++kind)
-                a.scenery[kind][level] = cut({SCENERY_COLUMN[kind].x, 16 * level});
-        }
-        a.word_first = cut(WORD_CUTS[0]);
-        a.word_middle = cut(WORD_CUTS[1]);
-        a.word_last = cut(WORD_CUTS[2]);
-        for (auto& sprite : a.player_sprite)
-            sprite = cut(PLAYER_CUT);
-        for (int i = 0; i < PARTICLE_SPRITES; ++i)
-            a.particle[i] = cut({16 * (i % 4), 64});
-        a.exit_button = cut(EXIT_CUT);
+        ASSERT_TRUE(cut_tile_atlas(game.atlas, sheet, nullptr));
+        // The exit icon is opaque on its left half only, so its highlight
+        // can show through the right half.
+        al_set_target_bitmap(game.atlas.exit_button);
+        al_set_clipping_rectangle(8, 0, 8, 16);
+        al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+        al_reset_clipping_rectangle();
     }
+
+    Rgb floor_of(int level) const { return of(game.atlas.floor[level]); }
+    Rgb scenery_of(int code, int level) const { return of(game.atlas.scenery[code - 1][level]); }
+    // By shape: 0 first, 1 middle, 2 last.
+    Rgb word_of(int shape) const {
+        ALLEGRO_BITMAP* const words[] = {game.atlas.word_first, game.atlas.word_middle,
+                                         game.atlas.word_last};
+        return of(words[shape]);
+    }
+    Rgb particle_of(int i) const { return of(game.atlas.particle[i]); }
+    Rgb player_colour() const { return of(game.atlas.player_sprite[0]); }
+    Rgb exit_colour() const { return of(game.atlas.exit_button); }
 
     void close() {
         if (!target)
             return;
-        for (HaikuEntry& poem : game.poems)
-            al_destroy_bitmap(poem.card);
-        game.poems.clear();
-        if (game.game_font)
-            al_destroy_font(game.game_font);
-        game.game_font = nullptr;
-        destroy_tile_atlas(game.atlas);
-        destroy_board(game.board);
+        end_game(game, nullptr, nullptr);
         al_set_target_bitmap(nullptr);
         al_destroy_bitmap(target);
         target = nullptr;
@@ -287,8 +259,8 @@ TEST_F(Frame, PlayerIsDrawnBetweenCellsWhileStepping) {
     game.board.player.step_progress = 0.5f;
     draw();
     const int left = game.board_left + 64 + 32; // half a cell on
-    EXPECT_EQ(pixel(left + 1, cy(2)), of(PLAYER_CUT));
-    EXPECT_EQ(pixel(left + 62, cy(2)), of(PLAYER_CUT));
+    EXPECT_EQ(pixel(left + 1, cy(2)), player_colour());
+    EXPECT_EQ(pixel(left + 62, cy(2)), player_colour());
     EXPECT_EQ(pixel(left - 2, cy(2)), floor_of(0));
     EXPECT_EQ(pixel(left + 66, cy(2)), floor_of(0));
 }
@@ -300,7 +272,7 @@ TEST_F(Frame, PlayerSteppingUpLeavesItsCell) {
     game.board.player.step_progress = 0.25f;
     draw();
     const int top = BOARD_TOP + 64 * 3 - 16;
-    EXPECT_EQ(pixel(cx(3), top + 1), of(PLAYER_CUT));
+    EXPECT_EQ(pixel(cx(3), top + 1), player_colour());
     EXPECT_EQ(pixel(cx(3), top - 2), floor_of(0));
     EXPECT_EQ(pixel(cx(3), top + 66), floor_of(0));
 }
@@ -348,7 +320,8 @@ TEST_F(Frame, CompleteSetLeavesThePileAndTheNextTakesItsPlace) {
 
 TEST_F(Frame, ParticlesShowOnlyOverTheBoard) {
     auto particle = [&](float x, float y, bool alive) {
-        game.particles.push_back(Particle{alive, x, y, 0, 1, game.atlas.particle[1], 1.0f, 0});
+        game.falling.particles.push_back(
+            Particle{alive, x, y, 0, 1, game.atlas.particle[1], 1.0f, 0});
     };
     particle(10, 200, true);  // in the strip left of the board (29)
     particle(200, 200, true); // over the board
@@ -371,8 +344,9 @@ TEST_F(Frame, ParticlesShowOnlyOverTheBoard) {
 TEST_F(Frame, ParticlesAreClippedToTheBoardOnAScaledWideScreen) {
     open(1920, 1080); // 2.25 pixels a unit, 13 columns from x = 7
     ASSERT_EQ(game.board.columns, 13);
-    game.particles.push_back(Particle{true, 4, 200, 0, 1, game.atlas.particle[2], 1.0f, 0});
-    game.particles.push_back(Particle{true, 850, 200, 0, 1, game.atlas.particle[2], 1.0f, 0});
+    game.falling.particles.push_back(Particle{true, 4, 200, 0, 1, game.atlas.particle[2], 1.0f, 0});
+    game.falling.particles.push_back(
+        Particle{true, 850, 200, 0, 1, game.atlas.particle[2], 1.0f, 0});
     draw();
     // Board from 7 * 2.25 = 15.75 to (7 + 832) * 2.25 = 1887.75 pixels.
     EXPECT_EQ(pixel(14, 450), BLACK);
@@ -450,7 +424,7 @@ TEST_F(Frame, ExitButtonIsHighlightedOnlyUnderThePointer) {
     for (bool hover : {false, true}) {
         game.button_hover = hover;
         draw();
-        EXPECT_EQ(pixel(3 + 8, 413 + 32), of(EXIT_CUT)) << "icon's opaque half";
+        EXPECT_EQ(pixel(3 + 8, 413 + 32), exit_colour()) << "icon's opaque half";
         EXPECT_EQ(pixel(3 + 48, 413 + 32), hover ? WHITE : BLACK) << "behind the icon";
         EXPECT_EQ(pixel(2, 413 + 32), BLACK);
         EXPECT_EQ(pixel(3 + 48, 479), BLACK);
@@ -515,7 +489,8 @@ TEST_F(PoemScreen, VersesAreCentredAtTheirRowsAndTheBoardIsHidden) {
     const char* verses[3] = {"an old silent pond", "", "splash! silence again"};
     show_poem(verses);
     game.board.cells[4][3] = 2;
-    game.particles.push_back(Particle{true, 400, 300, 0, 1, game.atlas.particle[0], 1.0f, 0});
+    game.falling.particles.push_back(
+        Particle{true, 400, 300, 0, 1, game.atlas.particle[0], 1.0f, 0});
     game.hover_column = 1;
     game.hover_row = 1;
     draw();
@@ -540,7 +515,7 @@ TEST_F(PoemScreen, ExitHighlightShowsOnThePoemScreenToo) {
     game.button_hover = true;
     draw();
     EXPECT_EQ(pixel(3 + 48, 413 + 32), WHITE);
-    EXPECT_EQ(pixel(3 + 8, 413 + 32), of(EXIT_CUT));
+    EXPECT_EQ(pixel(3 + 8, 413 + 32), exit_colour());
 }
 
 TEST_F(PoemScreen, ARevealedSetWithNoPoemDrawsNoPoem) {
@@ -550,7 +525,7 @@ TEST_F(PoemScreen, ARevealedSetWithNoPoemDrawsNoPoem) {
         game.revealed_set = set;
         draw();
         EXPECT_EQ(count_colour(card_colour), 0) << "set " << set;
-        EXPECT_EQ(pixel(3 + 8, 413 + 32), of(EXIT_CUT)) << "set " << set;
+        EXPECT_EQ(pixel(3 + 8, 413 + 32), exit_colour()) << "set " << set;
     }
 }
 

@@ -7,7 +7,7 @@
 // On memory bitmaps the library draws a held sprite straight away, so this
 // shows that the batched frame keeps every draw, its order and its clipping.
 // How OpenGL rasterises each way is tests/window/frame_compare.cpp's to check.
-#include "bench/scenes.h"
+#include "tests/scenes.h"
 #include "game/game_state.h"
 #include "game/loop.h"
 #include "game/render.h"

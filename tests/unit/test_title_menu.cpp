@@ -1,7 +1,5 @@
 #include "screens/title_menu.h"
 
-#include "app/shell.h"
-
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
@@ -358,15 +356,14 @@ class MenuFrames : public ::testing::TestWithParam<MenuFramesCase> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(al_init());
-        event_queue = al_create_event_queue();
-        ASSERT_NE(event_queue, nullptr);
+        queue = al_create_event_queue();
+        ASSERT_NE(queue, nullptr);
         al_init_user_event_source(&source);
-        al_register_event_source(event_queue, &source);
+        al_register_event_source(queue, &source);
     }
 
     void TearDown() override {
-        al_destroy_event_queue(event_queue);
-        event_queue = nullptr;
+        al_destroy_event_queue(queue);
         al_destroy_user_event_source(&source);
     }
 
@@ -375,6 +372,7 @@ class MenuFrames : public ::testing::TestWithParam<MenuFramesCase> {
         al_emit_user_event(&source, &event, nullptr);
     }
 
+    ALLEGRO_EVENT_QUEUE* queue = nullptr;
     ALLEGRO_EVENT_SOURCE source{};
 };
 
@@ -391,12 +389,12 @@ TEST_P(MenuFrames, AFrameIsDrawnOnlyWhenItsPictureChanges) {
         for (const Step& step : c.passes[pass])
             post(step);
         drawn.clear();
-        menu_loop_pass(menu, layout, record);
+        menu_loop_pass(menu, queue, layout, record);
         EXPECT_EQ(drawn, c.frames[pass]) << "pass " << pass;
         EXPECT_FALSE(menu.redraw) << "pass " << pass;
     }
     EXPECT_EQ(menu.running, c.running);
-    EXPECT_TRUE(al_is_event_queue_empty(event_queue));
+    EXPECT_TRUE(al_is_event_queue_empty(queue));
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, MenuFrames, ::testing::ValuesIn(MENU_FRAMES_CASES),

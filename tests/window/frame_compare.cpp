@@ -5,7 +5,7 @@
 //   culled  particles wholly outside the board left out. Must be identical.
 //   held    the game's way: culled, with the atlas's sprites batched by
 //           al_hold_bitmap_drawing. The driver may break a texel tie the
-//           other way (see game/render.h), so it is held to a bound: under
+//           other way (see docs/PERFORMANCE.md), so it is held to a bound: under
 //           0.05% of the pixels differ, and wherever they do, one frame's
 //           colour there lies within one pixel of it in the other frame
 //           (see tests/frame_pixels.h). Pixels lost or new one way round
@@ -17,7 +17,7 @@
 //                                 scene there as PNG
 //
 // Needs DISPLAY; tests/window/test_frame_compare.sh runs it under Xvfb.
-#include "bench/scenes.h"
+#include "tests/scenes.h"
 #include "game/game_state.h"
 #include "game/render.h"
 #include "tests/frame_pixels.h"

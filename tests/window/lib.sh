@@ -255,6 +255,20 @@ win_wait_splash() {
 
 win_last_frame() { convert "xwd:$WIN_TMP/last.xwd" "$1"; }
 
+# The opening of the menu tests: the game on a screen of SIZE (1024x768x24 by
+# default), the pointer parked clear of the items so no hover changes the
+# selection, the title menu up and settled, and its picture in
+# $WIN_TMP/menu.png.
+win_open_menu() {
+    win_start_x "$@"
+    win_start_game
+    win_wait_window || win_fail "no game window"
+    win_pointer_into 100 100
+    win_wait_colour '#FFFFFF' || win_fail "the title menu never came up"
+    sleep 0.2
+    win_screenshot "$WIN_TMP/menu.png"
+}
+
 win_wait_exit() {
     local secs=${1:-20}
     local end=$((SECONDS + secs))

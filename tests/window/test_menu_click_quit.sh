@@ -2,13 +2,7 @@
 # Moving onto Quit hovers it (navy box) and a click on it ends the program with 0.
 source "$(dirname "$0")/lib.sh"
 
-win_start_x
-win_start_game
-win_wait_window || win_fail "no game window"
-win_pointer_into 100 100
-win_wait_colour '#FFFFFF' || win_fail "the title menu never came up"
-sleep 0.2
-win_screenshot "$WIN_TMP/menu.png"
+win_open_menu
 # Quit is the half-white row while Play is selected.
 read -r x y w h < <(win_colour_box "$WIN_TMP/menu.png" '#808080')
 [ "$w" -gt 0 ] || win_fail "no Quit row found"

@@ -3,13 +3,7 @@
 # next movement hovers Play again; Escape then ends the program with 0.
 source "$(dirname "$0")/lib.sh"
 
-win_start_x
-win_start_game
-win_wait_window || win_fail "no game window"
-win_pointer_into 100 100
-win_wait_colour '#FFFFFF' || win_fail "the title menu never came up"
-sleep 0.2
-win_screenshot "$WIN_TMP/menu.png"
+win_open_menu
 read -r x y w h < <(win_colour_box "$WIN_TMP/menu.png" '#FFFFFF')
 px=$((x + w / 2)) py=$((y + h / 2))
 

@@ -9,13 +9,7 @@ source "$(dirname "$0")/lib.sh"
 # Pixels at this size (5/3 of a menu unit); more reads as a band.
 MOST_GAP=6
 
-win_start_x 1280x800x24
-win_start_game
-win_wait_window || win_fail "no game window"
-win_pointer_into 100 100
-win_wait_colour '#FFFFFF' || win_fail "the title menu never came up"
-sleep 0.2
-win_screenshot "$WIN_TMP/menu.png"
+win_open_menu 1280x800x24
 # The selected row is the white one, the other the half-white one. The pointer
 # goes just below the text's top, inside the box wherever the box may end.
 read -r x y w h < <(win_colour_box "$WIN_TMP/menu.png" '#FFFFFF')

@@ -3,15 +3,8 @@
 # the program with status 0.
 source "$(dirname "$0")/lib.sh"
 
-win_start_x
-win_start_game
-win_wait_window || win_fail "no game window"
-# Keep the pointer clear of the items, so no hover changes the selection.
-win_pointer_into 100 100
-win_wait_colour '#FFFFFF' || win_fail "the title menu never came up"
-sleep 0.2
-win_screenshot "$WIN_TMP/play.png"
-read -r _ play_y _ _ < <(win_colour_box "$WIN_TMP/play.png" '#FFFFFF')
+win_open_menu
+read -r _ play_y _ _ < <(win_colour_box "$WIN_TMP/menu.png" '#FFFFFF')
 
 win_key Down
 sleep 0.3

@@ -2,8 +2,10 @@
 // chosen size, a board laid out as board 0 of a fixed seed, particles that
 // have fallen for a while, and a handful of variations a player sees (a hover
 // outline, the exit highlight, a pile of collected words, the poem screen).
-// The frame benchmarks and the held-versus-sprite-by-sprite comparison share
-// them, so both look at the same frames.
+// The frame benchmarks (bench/), the held-versus-sprite-by-sprite comparison
+// (tests/window/frame_compare.cpp) and the batching tests share them, so all
+// look at the same frames; it lives with the tests, which the benchmarks may
+// include, rather than the other way round.
 //
 // open_scene loads through PhysicsFS from data_dir onto whatever kind of
 // bitmap the new-bitmap flags ask for (memory bitmaps need no display); on
@@ -14,8 +16,8 @@
 // and PhysicsFS will not unmount a directory with a file open in it.
 #pragma once
 
+#include "game/assets.h"
 #include "game/game_state.h"
-#include "game/loop.h"
 
 #include <allegro5/allegro_physfs.h>
 #include <physfs.h>
@@ -77,9 +79,6 @@ template <typename Want> bool find_cell(const Board& board, Want want, int* colu
     return false;
 }
 
-inline bool is_scenery_code(CellCode code) {
-    return code >= 1 && code <= 7;
-}
 inline bool is_empty_code(CellCode code) {
     return code == 0;
 }
@@ -101,7 +100,7 @@ inline void apply_scene_kind(GameState& game, SceneKind kind) {
     case SceneKind::Board:
         break;
     case SceneKind::HoverScenery:
-        find_cell(game.board, is_scenery_code, &game.hover_column, &game.hover_row);
+        find_cell(game.board, is_scenery, &game.hover_column, &game.hover_row);
         break;
     case SceneKind::HoverEmpty:
         find_cell(game.board, is_empty_code, &game.hover_column, &game.hover_row);
@@ -120,10 +119,12 @@ inline void apply_scene_kind(GameState& game, SceneKind kind) {
     }
 }
 
-// A game on the current target, as run_game sets one up, then settled.
+// A game on the current target, begun as run_game begins one, then settled.
 inline bool open_scene(GameState& game, const char* data_dir, SceneKind kind, std::string* error) {
     ALLEGRO_BITMAP* target = al_get_target_bitmap();
-    init_game_state(game, SCENE_SEED);
+    Rng rng;
+    seed_from_value(rng, SCENE_SEED);
+    begin_game(game, fit_screen_to_target(VIRTUAL_WIDTH, VIRTUAL_HEIGHT), rng);
     if (!mount_scene_data(data_dir, error))
         return false;
     const bool loaded = load_game_assets(game, error);
@@ -131,12 +132,9 @@ inline bool open_scene(GameState& game, const char* data_dir, SceneKind kind, st
     al_set_target_bitmap(target);
     if (!loaded)
         return false;
-    game.inverse_fit = game.fit.transform;
-    al_invert_transform(&game.inverse_fit);
-    prewarm_particles(game);
-    generate_level(game.rng, game.board, game.poems, 0);
+    start_play(game, nullptr);
     for (int t = 0; t < SCENE_SETTLE_TICKS; ++t)
-        step_particles(game);
+        step_particles(game.falling, game.rng, particle_row(game));
     // Caught between two cells, so its sprite lands on fractional pixels.
     game.board.player.direction = Direction::Right;
     game.board.player.step_progress = 0.4f;
@@ -145,6 +143,6 @@ inline bool open_scene(GameState& game, const char* data_dir, SceneKind kind, st
 }
 
 inline void close_scene(GameState& game, const char* data_dir) {
-    release_game(game);
+    end_game(game, nullptr, nullptr);
     PHYSFS_unmount(data_dir);
 }

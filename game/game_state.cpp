@@ -1,0 +1,57 @@
+#include "game/game_state.h"
+
+void begin_game(GameState& game, const ScreenFit& fit, const Rng& seeded) {
+    game = GameState{};
+    game.fit = fit;
+    game.rng = seeded;
+    game.inverse_fit = fit.transform;
+    al_invert_transform(&game.inverse_fit);
+    al_identity_transform(&game.identity);
+
+    game.running = true;
+    game.redraw = false;
+    game.button_hover = false;
+    game.flags = 0;
+    game.level = 0;
+    game.revealed_set = 0;
+    // Off the board until the first tick reads the pointer, so a frame drawn
+    // for an early expose event outlines no cell.
+    game.hover_column = -1;
+    game.hover_row = -1;
+
+    const BoardGeometry geometry = board_geometry(game.fit.margin_x);
+    game.board_width_px = geometry.board_width_px;
+    game.board_left = geometry.board_left;
+    game.board = create_board(geometry.columns);
+}
+
+void start_play(GameState& game, ALLEGRO_TIMER* timer) {
+    prewarm_particles(game.falling, game.rng, particle_row(game));
+    if (timer)
+        al_start_timer(timer);
+    generate_level(game.rng, game.board, game.poems, 0);
+}
+
+void end_game(GameState& game, ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue) {
+    // Sub-bitmaps go before their sheet, the board before the poems whose
+    // words it holds, the cards before the font that drew them.
+    destroy_tile_atlas(game.atlas);
+    destroy_board(game.board);
+    release_poems(game.poems);
+    if (game.game_font) {
+        al_destroy_font(game.game_font);
+        game.game_font = nullptr;
+    }
+    if (timer)
+        al_stop_timer(timer);
+    // Late ticks and the key-up of the key that ended the game must not reach
+    // the title menu.
+    if (queue)
+        al_flush_event_queue(queue);
+    std::deque<Particle>().swap(game.falling.particles);
+    std::vector<HaikuEntry>().swap(game.poems);
+}
+
+ParticleRow particle_row(const GameState& game) {
+    return {CELL_SIZE * game.board.columns + 2 * game.board_left, game.atlas.particle};
+}
