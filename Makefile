@@ -24,7 +24,7 @@ test: build
 
 # The unit and real-window tests again, built with ASan and UBSan in $(BUILD)/asan.
 test-sanitize: deps
-	BUILD_DIR=$(BUILD) JOBS=$(TEST_JOBS) tools/sanitize-tests.sh
+	BUILD_DIR=$(BUILD) JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS) tools/sanitize-tests.sh
 
 package: build
 	cmake --build $(BUILD) --target package

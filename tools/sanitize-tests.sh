@@ -1,33 +1,28 @@
 #!/usr/bin/env bash
-# Builds the game, its unit tests and its real-window tests with
-# AddressSanitizer and UndefinedBehaviorSanitizer in a build tree of their own
-# ($BUILD_DIR/asan, BUILD_DIR defaults to "build"; PLUMRAE_ASAN_DIR overrides
-# the whole path) and runs them there. Any memory error, undefined behaviour
-# or leak outside the system libraries named in tests/sanitizer/lsan.supp
-# fails the run.
+# Builds the game, its unit tests and the programs of its real-window tests
+# with AddressSanitizer and UndefinedBehaviorSanitizer in a build tree of their
+# own ($BUILD_DIR/asan, BUILD_DIR defaults to "build"; PLUMRAE_ASAN_DIR
+# overrides the whole path) and runs there the tests labelled "sanitize": the
+# unit tests, as one process, and the real-window tests that take the game's
+# code where a memory fault can hide (tests/CMakeLists.txt lists them, with
+# why). Any memory error, undefined behaviour or leak outside the system
+# libraries named in tests/sanitizer/lsan.supp fails the run.
 #
-# The unit tests run as one process (one sanitized start-up instead of one a
-# test case). Left out: the package test (it packs the normal build), the fuzz
-# test (it builds its own instrumented fuzzer), and tests whose code paths a
-# sanitized test here already takes, to keep the run near five minutes on two
-# cores: the twenty-game replay (the leak check plays twenty games, with
-# moves), the close during the splash and the missing font (rows of the
-# close-box and font tables), the archive test (rows of the data-directory
-# table), the wide-screen game (the same game on a wider board) and the menu
-# drag (the menu's clicks and keys are in the other menu tests).
+# JOBS sets the build's parallelism (default: the number of cores), TEST_JOBS
+# the tests' (default JOBS): most real-window tests spend their time waiting
+# on the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=${BUILD_DIR:-build}
 dir=${PLUMRAE_ASAN_DIR:-$build/asan}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-# GoogleTest's cases are the names with a dot in them ("Suite.Case").
-exclude=${PLUMRAE_SANITIZE_EXCLUDE:-'\.|^window_(package|fuzz_poems|game_replay|game_playthrough|close_during_splash|missing_font|extradata|game_wide|menu_drag)$'}
+test_jobs=${TEST_JOBS:-$jobs}
 
 # -O1 keeps the sanitized tests quick enough; Debug keeps the assertions.
 [ -f "$dir/CMakeCache.txt" ] || cmake -S "$source_dir" -B "$dir" -DCMAKE_BUILD_TYPE=Debug \
     -DPLUMRAE_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$jobs" --target plumrae_sanitized_programs
 
 # verify_asan_link_order=0: the window tests preload a small library of their
 # own ahead of the sanitizer's runtime, which is harmless here.
@@ -39,6 +34,5 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export PLUMRAE_MONKEY_SECONDS=${PLUMRAE_MONKEY_SECONDS:-30}
 
 start=$SECONDS
-(cd "$dir/tests" && ./plumrae_tests --gtest_brief=1)
-(cd "$dir" && ctest --output-on-failure -j "$jobs" -E "$exclude")
+(cd "$dir" && ctest --output-on-failure -j "$test_jobs" -L sanitize)
 echo "sanitized tests: passed in $((SECONDS - start)) s"

@@ -9,6 +9,7 @@
 #include <allegro5/allegro_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -238,6 +239,40 @@ TEST_F(LoopGame, ClickAfterTheLastBoardStopsTheTickBeforeItsFrame) {
     EXPECT_FALSE(game.redraw);
 }
 
+// What run_game does before its loop, from a given second, with blank poems
+// and no asset: the pre-warm, then board 0.
+void begin_without_assets(GameState& game, uint64_t seconds) {
+    init_game_state(game, seconds);
+    game.poems.assign(4, HaikuEntry{});
+    prewarm_particles(game);
+    generate_level(game.rng, game.board, game.poems, 0);
+}
+
+bool same_particles(const GameState& a, const GameState& b) {
+    auto same = [](const Particle& p, const Particle& q) {
+        return p.alive == q.alive && p.x == q.x && p.y == q.y && p.vx == q.vx && p.vy == q.vy &&
+               p.scale == q.scale && p.angle == q.angle;
+    };
+    return std::equal(a.particles.begin(), a.particles.end(), b.particles.begin(),
+                      b.particles.end(), same);
+}
+
+TEST_F(LoopGame, GamesBegunInTheSameSecondAreOneGame) {
+    // Same second, same display: the same pre-warmed particles and board 0.
+    GameState first{}, again{}, next_second{};
+    begin_without_assets(first, SEED);
+    begin_without_assets(again, SEED);
+    begin_without_assets(next_second, SEED + 1);
+    EXPECT_FALSE(first.particles.empty());
+    EXPECT_TRUE(same_particles(first, again));
+    EXPECT_EQ(first.board.cells, again.board.cells);
+    // The second is the seed: one later, another game.
+    EXPECT_FALSE(same_particles(first, next_second));
+    EXPECT_NE(first.board.cells, next_second.board.cells);
+    for (GameState* game : {&first, &again, &next_second})
+        destroy_board(game->board);
+}
+
 // The loop itself, on an event queue of the test's own: events are posted
 // from a user source, and the frame function only counts.
 struct LoopRun : LoopGame {
@@ -318,6 +353,56 @@ TEST_F(LoopRun, EventsAfterTheEndingAreStillHandled) {
     EXPECT_EQ(frames, 1);
     EXPECT_EQ(ticks_at_frame, ticks_before + 1);
 }
+
+// The click that ends the last board stops its tick with the poem up and the
+// click still pressed, and the loop goes on to the events queued behind it: a
+// tick there meets the same click again. The game stays over on its poem and
+// no board is made for a poem the collection does not have.
+struct LastBoardCase {
+    const char* name;
+    int poems;
+    int last_level;
+};
+
+const LastBoardCase LAST_BOARD_CASES[] = {
+    // name        poems  last board
+    {"two_poems", 2, 1},
+    {"six_poems", 6, LAST_LEVEL},
+};
+
+void PrintTo(const LastBoardCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct LastBoardTable : LoopRun, ::testing::WithParamInterface<LastBoardCase> {
+    static int board_frames;
+    static void count_board_frame(const GameState& game) {
+        board_frames += !(game.flags & POEM_REVEALED);
+    }
+};
+
+int LastBoardTable::board_frames = 0;
+
+TEST_P(LastBoardTable, ATickBehindTheEndingClickLeavesTheGameOver) {
+    const LastBoardCase& c = GetParam();
+    start(c.poems, c.last_level);
+    reveal_poem(c.last_level);
+    const std::vector<std::vector<CellCode>> cells = game.board.cells;
+    post(mouse(ALLEGRO_EVENT_MOUSE_AXES, 320, 240));
+    post(mouse(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 320, 240, 1));
+    post(make_event(ALLEGRO_EVENT_TIMER));
+    post(make_event(ALLEGRO_EVENT_TIMER));
+    board_frames = 0;
+    run_game_loop(game, count_board_frame);
+    EXPECT_FALSE(game.running);
+    EXPECT_NE(game.flags & POEM_REVEALED, 0u) << "the last poem stays up";
+    EXPECT_EQ(board_frames, 0);
+    EXPECT_EQ(game.board.set_count, c.last_level + 1);
+    EXPECT_EQ(game.board.cells, cells) << "no board after the last";
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, LastBoardTable, ::testing::ValuesIn(LAST_BOARD_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The loop one pass at a time: the board screen is drawn after every tick,
 // the poem screen only when its picture changes. Each pass's events are

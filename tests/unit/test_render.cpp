@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -204,29 +205,39 @@ INSTANTIATE_TEST_SUITE_P(Codes, CellTable, ::testing::ValuesIn(CELL_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Frame, NoSeamBetweenCellsAtAFractionalScale) {
-    // At 2.25 pixels a unit the edge between rows 3 and 4 falls on a pixel's
-    // centre (270 * 2.25 = 607.5): sampling there must not reach into the
-    // sheet's next row, which would draw a line across the board.
+    // At 2.25 pixels a unit every row edge falls on a pixel's centre (the one
+    // between rows 3 and 4 at 270 * 2.25 = 607.5). A GPU samples such a pixel
+    // on the sprite's border and may show the sheet's next row there, a line
+    // across the board; so each cell is drawn between the pixel edges nearest
+    // its own, and no pixel centre is left on a border. Drawing into memory
+    // never samples past a border, so what is checked here is where the cells
+    // meet: on a checkerboard of floor and scenery, the pixels either side of
+    // every snapped edge belong wholly to their own cell.
     open(1920, 1080);
-    game.board.player.column = -2; // off the board: only floor is drawn
+    const float scale = 2.25f;
+    game.board.player.column = -2; // off the board: only the checkerboard is drawn
+    for (int c = 0; c < game.board.columns; ++c)
+        for (int r = 0; r < BOARD_ROWS; ++r)
+            game.board.cells[c][r] = CellCode((c + r) % 2);
     draw();
-    for (int r = 0; r < BOARD_ROWS; ++r) {
-        const int edge = int((BOARD_TOP + 64 * (r + 1)) * 2.25f);
-        for (int y : {edge - 1, edge}) {
-            if (y >= int((BOARD_TOP + 64 * BOARD_ROWS) * 2.25f))
-                continue;
-            int seam = 0;
-            for (int x = 40; x < 1860; x += 7)
-                seam += pixel(x, y) != floor_of(0);
-            EXPECT_EQ(seam, 0) << "pixel row " << y;
+    auto colour = [](int c, int r) { return (c + r) % 2 ? scenery_of(1, 0) : floor_of(0); };
+    auto pixel_edge = [&](int units) { return int(std::lround(float(units) * scale)); };
+    auto middle = [&](int first_unit) { return pixel_edge(first_unit + 32); };
+    for (int r = 0; r + 1 < BOARD_ROWS; ++r) {
+        const int y = pixel_edge(BOARD_TOP + 64 * (r + 1));
+        for (int c = 0; c < game.board.columns; ++c) {
+            const int x = middle(game.board_left + 64 * c);
+            EXPECT_EQ(pixel(x, y - 1), colour(c, r)) << "cell " << c << ", " << r;
+            EXPECT_EQ(pixel(x, y), colour(c, r + 1)) << "cell " << c << ", " << r + 1;
         }
     }
     for (int c = 0; c + 1 < game.board.columns; ++c) {
-        const int edge = int((game.board_left + 64 * (c + 1)) * 2.25f);
-        int seam = 0;
-        for (int y = 40; y < 860; y += 7)
-            seam += pixel(edge - 1, y) != floor_of(0) || pixel(edge, y) != floor_of(0);
-        EXPECT_EQ(seam, 0) << "pixel column " << edge;
+        const int x = pixel_edge(game.board_left + 64 * (c + 1));
+        for (int r = 0; r < BOARD_ROWS; ++r) {
+            const int y = middle(BOARD_TOP + 64 * r);
+            EXPECT_EQ(pixel(x - 1, y), colour(c, r)) << "cell " << c << ", " << r;
+            EXPECT_EQ(pixel(x, y), colour(c + 1, r)) << "cell " << c + 1 << ", " << r;
+        }
     }
 }
 

@@ -26,14 +26,6 @@ TEST(Rng, NextBelowTakesOneStepPerCall) {
         EXPECT_EQ(next_below(rng, moduli[i]), expected[i]) << "draw " << i;
 }
 
-TEST(Rng, SameSecondGivesSameStream) {
-    Rng a, b;
-    seed_from_value(a, 1700000000ULL);
-    seed_from_value(b, 1700000000ULL);
-    for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(next_u64(a), next_u64(b));
-}
-
 TEST(Rng, FinaliserMapsOnlyZeroToZero) {
     EXPECT_EQ(fmix64(0), 0u);
     for (uint64_t t : {1ULL, 2ULL, 1500000000ULL, ~0ULL})

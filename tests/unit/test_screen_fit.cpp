@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
+
 namespace {
 
 struct FitCase {
@@ -11,28 +13,35 @@ struct FitCase {
     float scale, margin_x, margin_y;
 };
 
+// The fit is worked in single precision, and these are its results to the
+// last bit: in double precision 1280 x 800 would give 64 exactly, not
+// 64.000015 (printed to seven digits, 64.00002), and the logo's margin 4.21875.
 const FitCase FIT_CASES[] = {
     // name            w     h     vw     vh     scale       margin_x     margin_y
     {"full_hd", 1920, 1080, 640, 480, 2.25f, 106.666664f, 0.0f},
     {"laptop_1366", 1366, 768, 640, 480, 1.6f, 106.875f, 0.0f},
-    {"wide_1280x800", 1280, 800, 640, 480, 1.6666666f, 64.00002f, 0.0f},
+    {"wide_1280x800", 1280, 800, 640, 480, 1.6666666f, 64.000015f, 0.0f},
     {"tie_4_3", 1024, 768, 640, 480, 1.6f, 0.0f, 0.0f},
     {"tall_5_4", 1280, 1024, 640, 480, 2.0f, 0.0f, 16.0f},
-    {"logo_on_full_hd", 1920, 1080, 207, 108, 9.275362f, 0.0f, 4.21875f},
+    {"logo_on_full_hd", 1920, 1080, 207, 108, 9.275362f, 0.0f, 4.2187533f},
 };
 
-void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FitTable : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitTable, ScaleAndMarginsMatch) {
     const FitCase& c = GetParam();
     ScreenFit fit = fit_screen_to_size(c.width, c.height, c.virtual_width, c.virtual_height);
-    EXPECT_FLOAT_EQ(fit.transform.m[0][0], c.scale);
-    EXPECT_FLOAT_EQ(fit.transform.m[1][1], c.scale);
-    // The worked margins are given to a few places; single precision gives more.
-    EXPECT_NEAR(fit.margin_x, c.margin_x, 1e-4);
-    EXPECT_NEAR(fit.margin_y, c.margin_y, 1e-4);
+    EXPECT_EQ(fit.transform.m[0][0], c.scale);
+    EXPECT_EQ(fit.transform.m[1][1], c.scale);
+    // Exact: the board's column count is derived from margin_x.
+    EXPECT_EQ(fit.margin_x, c.margin_x)
+        << std::setprecision(9) << fit.margin_x << ", not " << c.margin_x;
+    EXPECT_EQ(fit.margin_y, c.margin_y)
+        << std::setprecision(9) << fit.margin_y << ", not " << c.margin_y;
     EXPECT_TRUE(fit.margin_x == 0.0f || fit.margin_y == 0.0f);
 }
 

@@ -139,10 +139,26 @@ TEST_F(AssetPath, NamesTheFolderThatHoldsTheCopyRead) {
     EXPECT_EQ(asset_path("jap.otf"), "jap.otf") << "a missing file keeps its bare name";
 }
 
-TEST(Shell, ShutDownWithNothingCreatedIsSafe) {
+// A start-up that made the timer, the queue and the path but no display:
+// shut_down releases what exists and forgets it, so a second call finds
+// nothing to release again. (Under the sanitizers a path left unreleased is
+// a leak; the order of the steps is checked on the real program by
+// window/test_splash_then_menu.sh.)
+TEST(Shell, ShutDownAfterAPartStartReleasesWhatExists) {
+    ASSERT_TRUE(al_init());
+    frame_timer = al_create_timer(1.0 / 60.0);
+    event_queue = al_create_event_queue();
+    resources_path = al_create_path_for_directory("/games/plumrae/");
+    ASSERT_NE(frame_timer, nullptr);
+    ASSERT_NE(event_queue, nullptr);
+    ASSERT_NE(resources_path, nullptr);
+    al_register_event_source(event_queue, al_get_timer_event_source(frame_timer));
     shut_down();
-    EXPECT_EQ(app_display, nullptr);
+    EXPECT_EQ(frame_timer, nullptr);
     EXPECT_EQ(event_queue, nullptr);
+    EXPECT_EQ(resources_path, nullptr);
+    EXPECT_EQ(app_display, nullptr);
+    shut_down();
 }
 
 } // namespace

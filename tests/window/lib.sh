@@ -17,7 +17,10 @@
 #   win_start_game [opts] [bin]    start the game (default $PLUMRAE_BIN) with WIN_TMP as its
 #                                  working directory, so only the data beside the binary is
 #                                  found; opts: --fixed-time SECONDS (preload
-#                                  $PLUMRAE_FIXED_TIME). Sets GAME_PID and GAME_STDERR.
+#                                  $PLUMRAE_FIXED_TIME), --call-log FILE (preload
+#                                  $PLUMRAE_CALL_LOG_LIB, which writes the game's calls of a
+#                                  few Allegro functions to FILE; see call_log.c). Sets
+#                                  GAME_PID and GAME_STDERR.
 #   win_game_running               true while the game has not ended
 #   win_wait_window [secs]         wait for the game's visible window; sets GAME_WINDOW
 #   win_wait_splash [secs]         wait until the splash shows its red mark: start-up is over
@@ -120,6 +123,11 @@ win_start_game() {
     if [ "${1:-}" = "--fixed-time" ]; then
         preload=${PLUMRAE_FIXED_TIME:?PLUMRAE_FIXED_TIME names the preload library}
         export PLUMRAE_FIXED_SECONDS=$2
+        shift 2
+    fi
+    if [ "${1:-}" = "--call-log" ]; then
+        preload="$preload ${PLUMRAE_CALL_LOG_LIB:?PLUMRAE_CALL_LOG_LIB names the preload library}"
+        export PLUMRAE_CALL_LOG=$2
         shift 2
     fi
     local bin=${1:-$PLUMRAE_BIN}

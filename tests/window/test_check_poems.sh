@@ -11,11 +11,12 @@ set -euo pipefail
 
 src=${PLUMRAE_SOURCE_DIR:?PLUMRAE_SOURCE_DIR is not set}
 build=${PLUMRAE_BUILD_DIR:?PLUMRAE_BUILD_DIR is not set}
-if [ ! -d "$build/tools" ]; then
-    echo "tools/ is not part of this build (add_subdirectory(tools)); nothing to check"
-    exit 0
-fi
 checker=$build/tools/plumrae-check-poems
+# 77: CTest's "skipped" (SKIP_RETURN_CODE), not a pass: nothing was checked.
+if [ ! -x "$checker" ]; then
+    echo "skipped: $checker is not built"
+    exit 77
+fi
 font=$src/data/jap.otf
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
