@@ -34,6 +34,6 @@ ScreenFit fit_screen_to_target(float virtual_width, float virtual_height) {
 }
 
 ScreenFit fit_screen_to_display(float virtual_width, float virtual_height) {
-    return fit_screen_to_size(al_get_display_width(app_display),
-                              al_get_display_height(app_display), virtual_width, virtual_height);
+    return fit_screen_to_size(al_get_display_width(app_display), al_get_display_height(app_display),
+                              virtual_width, virtual_height);
 }

@@ -20,8 +20,10 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 test_jobs=${TEST_JOBS:-$jobs}
 
 # -O1 keeps the sanitized tests quick enough; Debug keeps the assertions.
-[ -f "$dir/CMakeCache.txt" ] || cmake -S "$source_dir" -B "$dir" -DCMAKE_BUILD_TYPE=Debug \
-    -DPLUMRAE_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
+# Configured every time (a second or two): a tree made before a target was
+# added would not know the target that is built next.
+cmake -S "$source_dir" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DPLUMRAE_SANITIZE=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" >/dev/null
 cmake --build "$dir" -j "$jobs" --target plumrae_sanitized_programs
 
 # verify_asan_link_order=0: the window tests preload a small library of their

@@ -43,7 +43,9 @@ const KeyCase KEY_CASES[] = {
     {"q", ALLEGRO_KEY_Q, -1},
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KeyTable : public ::testing::TestWithParam<KeyCase> {};
 

@@ -239,13 +239,14 @@ TEST_F(LoopGame, ClickAfterTheLastBoardStopsTheTickBeforeItsFrame) {
     EXPECT_FALSE(game.redraw);
 }
 
-// What run_game does before its loop, from a given second, with blank poems
-// and no asset: the pre-warm, then board 0.
+// What run_game does around its asset loading, from a given second, with blank
+// poems and no asset: begin_game, then start_play's pre-warm and board 0.
 void begin_without_assets(GameState& game, uint64_t seconds) {
-    init_game_state(game, seconds);
+    Rng rng;
+    seed_from_value(rng, seconds);
+    begin_game(game, fit_screen_to_target(VIRTUAL_WIDTH, VIRTUAL_HEIGHT), rng);
     game.poems.assign(4, HaikuEntry{});
-    prewarm_particles(game);
-    generate_level(game.rng, game.board, game.poems, 0);
+    start_play(game, nullptr);
 }
 
 bool same_particles(const GameState& a, const GameState& b) {
@@ -253,8 +254,9 @@ bool same_particles(const GameState& a, const GameState& b) {
         return p.alive == q.alive && p.x == q.x && p.y == q.y && p.vx == q.vx && p.vy == q.vy &&
                p.scale == q.scale && p.angle == q.angle;
     };
-    return std::equal(a.particles.begin(), a.particles.end(), b.particles.begin(),
-                      b.particles.end(), same);
+    const std::deque<Particle>& pa = a.falling.particles;
+    const std::deque<Particle>& pb = b.falling.particles;
+    return std::equal(pa.begin(), pa.end(), pb.begin(), pb.end(), same);
 }
 
 TEST_F(LoopGame, GamesBegunInTheSameSecondAreOneGame) {
@@ -263,14 +265,14 @@ TEST_F(LoopGame, GamesBegunInTheSameSecondAreOneGame) {
     begin_without_assets(first, SEED);
     begin_without_assets(again, SEED);
     begin_without_assets(next_second, SEED + 1);
-    EXPECT_FALSE(first.particles.empty());
+    EXPECT_FALSE(first.falling.particles.empty());
     EXPECT_TRUE(same_particles(first, again));
     EXPECT_EQ(first.board.cells, again.board.cells);
     // The second is the seed: one later, another game.
     EXPECT_FALSE(same_particles(first, next_second));
     EXPECT_NE(first.board.cells, next_second.board.cells);
     for (GameState* game : {&first, &again, &next_second})
-        destroy_board(game->board);
+        end_game(*game, nullptr, nullptr);
 }
 
 // The loop itself, on an event queue of the test's own: events are posted
@@ -393,7 +395,7 @@ TEST_P(LastBoardTable, ATickBehindTheEndingClickLeavesTheGameOver) {
     post(make_event(ALLEGRO_EVENT_TIMER));
     post(make_event(ALLEGRO_EVENT_TIMER));
     board_frames = 0;
-    run_game_loop(game, count_board_frame);
+    run_game_loop(game, queue, count_board_frame);
     EXPECT_FALSE(game.running);
     EXPECT_NE(game.flags & POEM_REVEALED, 0u) << "the last poem stays up";
     EXPECT_EQ(board_frames, 0);

@@ -220,7 +220,7 @@ TEST_F(Frame, NoSeamBetweenCellsAtAFractionalScale) {
         for (int r = 0; r < BOARD_ROWS; ++r)
             game.board.cells[c][r] = CellCode((c + r) % 2);
     draw();
-    auto colour = [](int c, int r) { return (c + r) % 2 ? scenery_of(1, 0) : floor_of(0); };
+    auto colour = [this](int c, int r) { return (c + r) % 2 ? scenery_of(1, 0) : floor_of(0); };
     auto pixel_edge = [&](int units) { return int(std::lround(float(units) * scale)); };
     auto middle = [&](int first_unit) { return pixel_edge(first_unit + 32); };
     for (int r = 0; r + 1 < BOARD_ROWS; ++r) {

@@ -66,7 +66,6 @@ win_start_game --fixed-time 1700000000 "$BAD_BIN"
 win_wait_window || win_fail "no game window"
 win_pointer_into 5 5
 bad_wait_menu || win_fail "the title menu never came up"
-rss_series=""
 for game in $(seq 1 $GAMES); do
     bad_press_play >/dev/null
     game_park
@@ -76,14 +75,13 @@ for game in $(seq 1 $GAMES); do
     win_key Escape
     bad_wait_menu 30 || win_fail "game $game: no title menu after Escape"
     # The sanitizer's allocator keeps freed memory back: nothing to read there.
+    # A reading takes two seconds, so only the two compared are taken.
     [ $sanitized -eq 1 ] && continue
-    rss=$(rss_kb)
-    rss_series="$rss_series $rss"
-    [ "$game" -eq 2 ] && rss_second=$rss
-    [ "$game" -eq $GAMES ] && rss_last=$rss
+    [ "$game" -eq 2 ] && rss_second=$(rss_kb)
+    [ "$game" -eq $GAMES ] && rss_last=$(rss_kb)
 done
 if [ $sanitized -eq 0 ]; then
-    echo "resident memory in the menu after each game (kB):$rss_series"
+    echo "resident memory in the menu after game 2 and game $GAMES (kB): $rss_second $rss_last"
     growth=$((rss_last - rss_second))
     echo "figure: leak check: $GAMES games; resident memory after game $GAMES minus after game 2: $growth kB"
 fi
