@@ -9,15 +9,15 @@
 # libraries named in tests/sanitizer/lsan.supp fails the run.
 #
 # JOBS sets the build's parallelism (default: the number of cores), TEST_JOBS
-# the tests' (default JOBS): most real-window tests spend their time waiting
-# on the game.
+# the tests' (default JOBS + 1): most real-window tests spend part of their
+# time waiting on the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=${BUILD_DIR:-build}
 dir=${PLUMRAE_ASAN_DIR:-$build/asan}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-test_jobs=${TEST_JOBS:-$jobs}
+test_jobs=${TEST_JOBS:-$((jobs + 1))}
 
 # -O1 keeps the sanitized tests quick enough; Debug keeps the assertions.
 # Configured every time (a second or two): a tree made before a target was
@@ -34,6 +34,9 @@ export LSAN_OPTIONS="suppressions=$source_dir/tests/sanitizer/lsan.supp:print_su
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # The monkey's minute is spent in the normal run; here half of it will do.
 export PLUMRAE_MONKEY_SECONDS=${PLUMRAE_MONKEY_SECONDS:-30}
+# A leak shows in the report after one game as after twenty; the normal run
+# plays the twenty that its memory reading compares, so six will do here.
+export PLUMRAE_LEAK_GAMES=${PLUMRAE_LEAK_GAMES:-6}
 
 start=$SECONDS
 (cd "$dir" && ctest --output-on-failure -j "$test_jobs" -L sanitize)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Twenty games in one run (Play, a few moves, Escape), then Quit: nothing the
-# game allocates outlives it.
+# Twenty games in one run (Play, a few moves, Escape; PLUMRAE_LEAK_GAMES
+# sets how many), then Quit: nothing the game allocates outlives it.
 #
 # - Built with AddressSanitizer: the leak report at exit, filtered by the
 #   suppressions of the system's own libraries (LSAN_OPTIONS, set by
