@@ -160,30 +160,7 @@ measure_start_play() {
 # have the tests built (its tests/plumrae_game_driver).
 measure_reveal_poem() {
     source "$MEASURE_ROOT/tests/window/game_lib.sh"
-    local end=$((SECONDS + 120)) kind a b c d e f g
-    while [ $SECONDS -lt "$end" ]; do
-        game_look
-        read -r kind a b c d e f g <<<"$GAME_SEEN"
-        case $kind in
-        poem)
-            game_park
-            return 0
-            ;;
-        board)
-            [ "$e" != walled ] || return 1
-            if [ "$e" = "-" ]; then
-                sleep 0.2 # mid-step, or the character under petals
-                continue
-            fi
-            win_click "$e" "$f"
-            game_park
-            # A step is 11 ticks.
-            sleep "$(awk -v n="$g" 'BEGIN { print (n * 11 + 12) / 60 + 0.15 }')"
-            ;;
-        *) sleep 0.2 ;;
-        esac
-    done
-    return 1
+    game_reveal_poem 120
 }
 
 cpu_ticks() {

@@ -12,6 +12,8 @@
 #   game_park                 moves the pointer below the board, clear of the exit
 #                             button, where a click does nothing but close a poem
 #   game_start_play           from the title menu: Enter, then wait for a board
+#   game_reveal_poem [secs]   from a board: walk to word tiles until a poem shows,
+#                             then park; fails on a board that walls a tile in
 #
 # Needs WIN_SCREEN_WIDTH/HEIGHT (win_start_x) and PLUMRAE_TEST_TOOLS or
 # PLUMRAE_BUILD_DIR/tests holding plumrae_game_driver.
@@ -94,4 +96,33 @@ game_start_play() {
     win_key Return
     game_park
     game_wait_for board 30
+}
+
+game_reveal_poem() {
+    local secs=${1:-90} kind a b c d e f g
+    local end=$((SECONDS + secs))
+    while [ $SECONDS -lt "$end" ]; do
+        win_game_running || return 1
+        game_look
+        read -r kind a b c d e f g <<<"$GAME_SEEN"
+        case $kind in
+        poem)
+            game_park
+            return 0
+            ;;
+        board)
+            [ "$e" != walled ] || return 1
+            if [ "$e" = "-" ]; then
+                sleep 0.2 # mid-step, or the character under petals
+                continue
+            fi
+            win_click "$e" "$f"
+            game_park
+            # A step is 11 ticks of 1/60 s.
+            sleep "$(awk -v n="$g" 'BEGIN { print (n * 11 + 12) / 60 + 0.15 }')"
+            ;;
+        *) sleep 0.2 ;;
+        esac
+    done
+    return 1
 }

@@ -177,32 +177,8 @@ bad_ok() { echo "ok: $1"; }
 
 # From a board: walk to word tiles until a poem is revealed (the third tile of
 # poem 0 on board 0). Returns 1 if no poem shows within secs.
-bad_reveal_poem() {
-    local secs=${1:-90} kind a b c d e f g
-    local end=$((SECONDS + secs))
-    while [ $SECONDS -lt "$end" ]; do
-        win_game_running || return 1
-        game_look
-        read -r kind a b c d e f g <<<"$GAME_SEEN"
-        case $kind in
-        poem) return 0 ;;
-        board)
-            if [ "$e" = "-" ]; then
-                sleep 0.2
-                continue
-            fi
-            win_click "$e" "$f"
-            game_park
-            # A step is 11 ticks of 1/60 s.
-            sleep "$(awk -v n="$g" 'BEGIN { print (n * 11 + 12) / 60 + 0.15 }')"
-            ;;
-        *) sleep 0.2 ;;
-        esac
-    done
-    return 1
-}
+bad_reveal_poem() { game_reveal_poem "${1:-90}"; }
 
-# Milliseconds since the epoch.
 bad_now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # One game process through a table of "name | maker | refused or runs |
