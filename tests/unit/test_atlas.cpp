@@ -1,5 +1,6 @@
 #include "game/atlas.h"
 #include "game/image_check.h"
+#include "search_path.h"
 
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_physfs.h>
@@ -69,12 +70,7 @@ class AtlasFiles : public ::testing::Test {
             ASSERT_NE(PHYSFS_init(nullptr), 0) << last_physfs_error();
         }
         PHYSFS_permitSymbolicLinks(1); // as the game's start-up does
-        char** paths = PHYSFS_getSearchPath();
-        for (char** p = paths; *p; ++p)
-            saved.emplace_back(*p, PHYSFS_getMountPoint(*p));
-        PHYSFS_freeList(paths);
-        for (const auto& s : saved)
-            PHYSFS_unmount(s.first.c_str());
+        saved = set_search_path_aside();
         char name[] = "/tmp/plumrae_atlas_XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         scratch = name;
@@ -86,8 +82,7 @@ class AtlasFiles : public ::testing::Test {
         al_set_standard_fs_interface();
         if (!mounted.empty())
             PHYSFS_unmount(mounted.c_str());
-        for (const auto& s : saved)
-            PHYSFS_mount(s.first.c_str(), s.second.c_str(), 1);
+        restore_search_path(saved);
         std::filesystem::remove_all(scratch);
         al_set_new_bitmap_flags(0);
     }
@@ -99,7 +94,7 @@ class AtlasFiles : public ::testing::Test {
         return load_tile_atlas(atlas, &error);
     }
 
-    std::vector<std::pair<std::string, std::string>> saved; // search path, mount point
+    SavedSearchPath saved;
     std::string scratch;
     std::string mounted;
     TileAtlas atlas{};

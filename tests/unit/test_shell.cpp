@@ -1,4 +1,5 @@
 #include "app/shell.h"
+#include "search_path.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>
@@ -96,12 +97,7 @@ class AssetPath : public ::testing::Test {
         if (!PHYSFS_isInit()) {
             ASSERT_NE(PHYSFS_init(nullptr), 0);
         }
-        char** paths = PHYSFS_getSearchPath();
-        for (char** p = paths; *p; ++p)
-            saved.emplace_back(*p, PHYSFS_getMountPoint(*p));
-        PHYSFS_freeList(paths);
-        for (const auto& s : saved)
-            PHYSFS_unmount(s.first.c_str());
+        saved = set_search_path_aside();
         for (std::string* dir : {&first, &second}) {
             char name[] = "/tmp/plumrae_asset_path_XXXXXX";
             ASSERT_NE(mkdtemp(name), nullptr);
@@ -117,15 +113,14 @@ class AssetPath : public ::testing::Test {
                 std::remove((*dir + "/" + file).c_str());
             rmdir(dir->c_str());
         }
-        for (const auto& s : saved)
-            PHYSFS_mount(s.first.c_str(), s.second.c_str(), 1);
+        restore_search_path(saved);
     }
 
     static void put(const std::string& dir, const char* file) {
         std::ofstream(dir + "/" + file) << "x";
     }
 
-    std::vector<std::pair<std::string, std::string>> saved; // search path, mount point
+    SavedSearchPath saved;
     std::string first;
     std::string second;
 };
