@@ -69,10 +69,14 @@ WIN_SCREEN_WIDTH=""
 WIN_SCREEN_HEIGHT=""
 
 # Keeps the test's own exit status, and never stops half-way under set -e:
-# a process that already ended makes kill and wait fail.
+# a process that already ended makes kill and wait fail. Only the test's own
+# children that are still running are signalled: once one has ended and been
+# reaped, its pid may already belong to some other process.
 win_cleanup() {
-    local rc=$? pid
+    local rc=$? pid running
+    running=" $(jobs -rp | tr '\n' ' ') "
     for pid in "${WIN_PIDS[@]}"; do
+        [[ $running == *" $pid "* ]] || continue
         kill "$pid" 2>/dev/null || true
     done
     for pid in "${WIN_PIDS[@]}"; do
