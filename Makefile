@@ -25,7 +25,8 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 	$(MAKE) test-sanitize
 
-# The unit and real-window tests again, built with ASan and UBSan in $(BUILD)/asan.
+# The unit tests and the real-window tests labelled "sanitize" again, built
+# with ASan and UBSan in $(BUILD)/asan.
 test-sanitize: deps
 	BUILD_DIR=$(BUILD) JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS) tools/sanitize-tests.sh
 
