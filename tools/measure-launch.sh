@@ -18,6 +18,10 @@
 #   the rest    everything else up to the first frame (for the game: the
 #               logo's drawing and the first frame's drawing, llvmpipe
 #               compiling its shaders on first use)
+#   less the window   launch -> first frame less al_create_display, run by
+#               run: the window's creation waits on the window manager (up to
+#               a second without one) and varies by +-100 ms, more than all
+#               the other steps together
 #
 # Runs take turns between the programs (the floor among them) and each has an
 # X server of its own, so all meet the same load on a shared machine; figures
@@ -67,6 +71,7 @@ run_once() {
             $1 == "step" && $2 == "al_create_bitmap" && !bitmap { bitmap = 1; step[$2] += $4 - $3 }
             END {
                 printf "launch->first-frame %.2f\n", (flip - launch) / 1e6
+                printf "less-the-window %.2f\n", (flip - launch - step["al_create_display"]) / 1e6
                 printf "libraries %.2f\n", (loaded - launch) / 1e6
                 rest = flip - loaded
                 for (s in step) { printf "%s %.2f\n", s, step[s] / 1e6; rest -= step[s] }
@@ -87,7 +92,7 @@ echo "load average before: $(load_average)"
 for ((p = 0; p < ${#programs[@]}; p++)); do
     echo "program $p: ${programs[p]}$([ $p -eq 0 ] && echo '  (the floor)')"
 done
-steps=(launch-\>first-frame libraries al_install_system al_install_keyboard al_install_mouse
+steps=(launch-\>first-frame less-the-window libraries al_install_system al_install_keyboard al_install_mouse
     al_install_joystick al_get_monitor_info al_create_display al_install_audio al_reserve_samples
     al_init_acodec_addon al_init_primitives_addon al_init_font_addon al_init_ttf_addon
     al_init_image_addon PHYSFS_init al_create_bitmap the-rest)
