@@ -9,7 +9,17 @@
 //
 // tools/measure-launch.sh times it beside the game, from launch to the return
 // of the first al_flip_display.
+//
+// Built with PLUMRAE_FLOOR_DRAWS (plumrae_startup_floor_drawn), it also draws
+// what the splash's first frame asks of the driver, and nothing of the game's:
+// a bitmap the logo's size, one red triangle filled in it through the
+// primitives add-on, and the back buffer cleared with that bitmap drawn over it
+// tinted to alpha 0. Under software OpenGL each of the two draws makes the
+// driver compile a pipeline, which the floor that only clears never does.
 #include <allegro5/allegro.h>
+#ifdef PLUMRAE_FLOOR_DRAWS
+#include <allegro5/allegro_primitives.h>
+#endif
 
 #include <cstdlib>
 
@@ -30,6 +40,33 @@ ALLEGRO_DISPLAY* create_display() {
     return al_create_display(WINDOWED_WIDTH, WINDOWED_HEIGHT);
 }
 
+#ifdef PLUMRAE_FLOOR_DRAWS
+// The logo's canvas is 207 x 108, fitted to the display.
+constexpr int LOGO_WIDTH = 207;
+constexpr int LOGO_HEIGHT = 108;
+
+void draw_first_frame(ALLEGRO_DISPLAY* display) {
+    al_init_primitives_addon();
+    const int width = al_get_display_width(display);
+    ALLEGRO_BITMAP* logo = al_create_bitmap(width, width * LOGO_HEIGHT / LOGO_WIDTH);
+    if (!logo)
+        return;
+    al_set_target_bitmap(logo);
+    al_clear_to_color(al_map_rgb(0, 0, 0));
+    al_draw_filled_triangle(10, 10, 100, 10, 10, 100, al_map_rgb(255, 0, 0));
+    al_set_target_backbuffer(display);
+    al_clear_to_color(al_map_rgb(0, 0, 0));
+    al_draw_tinted_bitmap(logo, al_map_rgba_f(1, 1, 1, 0), 0, 0, 0);
+    al_flip_display();
+    al_destroy_bitmap(logo);
+}
+#else
+void draw_first_frame(ALLEGRO_DISPLAY*) {
+    al_clear_to_color(al_map_rgb(0, 0, 0));
+    al_flip_display();
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -39,8 +76,7 @@ int main(int argc, char** argv) {
     ALLEGRO_DISPLAY* display = create_display();
     if (!display)
         return 1;
-    al_clear_to_color(al_map_rgb(0, 0, 0));
-    al_flip_display();
+    draw_first_frame(display);
     al_rest(seconds);
     al_destroy_display(display);
     return 0;
