@@ -21,6 +21,7 @@
 #include <allegro5/allegro_primitives.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -47,8 +48,9 @@ constexpr int LOGO_HEIGHT = 108;
 
 void draw_first_frame(ALLEGRO_DISPLAY* display) {
     al_init_primitives_addon();
-    const int width = al_get_display_width(display);
-    ALLEGRO_BITMAP* logo = al_create_bitmap(width, width * LOGO_HEIGHT / LOGO_WIDTH);
+    const float scale = std::min(float(al_get_display_width(display)) / LOGO_WIDTH,
+                                 float(al_get_display_height(display)) / LOGO_HEIGHT);
+    ALLEGRO_BITMAP* logo = al_create_bitmap(int(LOGO_WIDTH * scale), int(LOGO_HEIGHT * scale));
     if (!logo)
         return;
     al_set_target_bitmap(logo);
