@@ -2,7 +2,7 @@
 #
 # `make run` installs only what building and running the game needs, and builds
 # only the game (Release) and its data. `make test` installs everything else
-# too and builds every target: the tests, the tools, the package. Both share
+# too and builds every target: the tests, the tools, the benchmarks, the package. Both share
 # one build tree; the tests are switched on there the first time `make test`
 # runs, and `make run` afterwards still builds the game alone.
 BUILD ?= build
@@ -36,10 +36,13 @@ package: build
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# A tree made by `make run` has the tests off; they are switched on here.
+# A tree made by `make run` has the tests off; they are switched on here, and
+# the benchmarks with them, so that a change that breaks them is seen (they
+# are built, not run: their figures mean something only on a quiet machine).
 configure: deps
-	@grep -q '^PLUMRAE_TESTS:BOOL=ON' $(CACHE) 2>/dev/null || \
-	    cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPLUMRAE_TESTS=ON
+	@grep -q '^PLUMRAE_TESTS:BOOL=ON' $(CACHE) 2>/dev/null && \
+	    grep -q '^PLUMRAE_BENCHMARKS:BOOL=ON' $(CACHE) || \
+	    cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPLUMRAE_TESTS=ON -DPLUMRAE_BENCHMARKS=ON
 
 # Any existing tree will do: only the game's own targets are built from it.
 configure-run: deps-run
