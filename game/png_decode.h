@@ -2,10 +2,12 @@
 // (game/image_check.h), as 8-bit RGBA rows.
 //
 // libpng decodes it, with its own limits set to the walk's: no side over
-// PNG_MAX_SIDE, and every chunk it does not know skipped unread. Colours are
-// taken as the file holds them, without gamma or colour-profile correction,
-// and alpha is not multiplied in: the game blends non-premultiplied. Nothing
-// is kept between calls; the pixels belong to the caller's PngPixels.
+// PNG_MAX_SIDE, no optional chunk kept, and every chunk it does not know
+// skipped. The image add-on's PNG loader is not used: it takes no limit and
+// stores every text chunk it inflates. Colours are taken as the file holds
+// them, without gamma or colour-profile correction, and alpha is not
+// multiplied in: the game blends non-premultiplied. Nothing is kept between
+// calls; the pixels belong to the caller's PngPixels.
 #pragma once
 
 #include <cstddef>
