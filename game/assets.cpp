@@ -1,6 +1,7 @@
 #include "game/assets.h"
 
 #include "app/asset_file.h"
+#include "app/font_file.h"
 #include "app/shell.h"
 #include "game/game_state.h"
 
@@ -24,17 +25,11 @@ bool asset_failure(std::string* error, const char* file, const std::string& why)
 }
 
 bool load_game_font(GameState& game, std::string* error) {
-    // Asked before the loader opens the file, which would block on a named
-    // pipe; looked up through the same file system the loader uses, so
-    // "missing" means missing from the data directory and the extra archive
-    // alike.
-    const AssetFileCheck check = check_asset_file(FONT_FILE);
-    if (check.state != AssetFileState::Plain)
-        return asset_failure(error, FONT_FILE, asset_file_message(FONT_FILE, check));
-    game.game_font = al_load_ttf_font(FONT_FILE, GAME_FONT_SIZE, ALLEGRO_TTF_MONOCHROME);
-    if (game.game_font)
-        return true;
-    return asset_failure(error, FONT_FILE, "the file is not a font the game can read");
+    // Checked as the title menu checks it (app/font_file.h), before anything
+    // is drawn with it.
+    std::string why;
+    game.game_font = load_checked_font(FONT_FILE, GAME_FONT_SIZE, ALLEGRO_TTF_MONOCHROME, &why);
+    return game.game_font || asset_failure(error, FONT_FILE, why);
 }
 
 bool load_game_poems(GameState& game, std::string* error) {

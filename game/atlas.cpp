@@ -2,8 +2,12 @@
 
 #include "app/asset_file.h"
 
-#include <allegro5/allegro_image.h>
+#include "game/image_check.h"
+#include "game/png_decode.h"
+
 #include <array>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -76,61 +80,94 @@ void set_error(std::string* error, const std::string& text) {
         *error = std::string(ATLAS_FILE) + ": " + text;
 }
 
-std::string size_text(int w, int h) {
+std::string size_text(int64_t w, int64_t h) {
     return std::to_string(w) + " x " + std::to_string(h);
 }
 
-std::string image_fault_text(const ImageCheck& check) {
+std::string png_fault_text(const PngCheck& check) {
+    const std::string most_written = ", far more than any painting program writes";
     switch (check.fault) {
-    case ImageFault::Oversized:
-        return "the image is " + std::to_string(check.width) + " x " +
-               std::to_string(check.height) + " pixels, larger than the " +
-               size_text(int(IMAGE_MAX_SIDE), int(IMAGE_MAX_SIDE)) + " the game reads";
-    case ImageFault::CutShort:
-        return "the image is cut short: the file ends before the data its header promises";
-    case ImageFault::Damaged:
-        return "the image is damaged and cannot be decoded";
-    case ImageFault::TooMuchData:
-        return "the file holds more data than an image of " +
-               size_text(int(IMAGE_MAX_SIDE), int(IMAGE_MAX_SIDE)) + " can";
-    case ImageFault::UnknownType:
-    case ImageFault::None:
+    case PngFault::Empty:
+        return "the file is empty";
+    case PngFault::NotPng:
+        if (check.kind)
+            return std::string("the file is ") + check.kind +
+                   "; the game reads PNG only (save the sheet as PNG)";
+        return "the file is not a PNG image; the game reads PNG only";
+    case PngFault::Oversized:
+        return "the image is " + size_text(int64_t(check.width), int64_t(check.height)) +
+               " pixels, larger than the " + size_text(PNG_MAX_SIDE, PNG_MAX_SIDE) +
+               " the game reads";
+    case PngFault::CutShort:
+        return "the image is cut short: the file ends before the image does";
+    case PngFault::TooManyBytes:
+        return "the image does not end within " + std::to_string(PNG_MAX_BYTES >> 20) +
+               " MB, more than a sheet of " + size_text(PNG_MAX_SIDE, PNG_MAX_SIDE) +
+               " pixels can need";
+    case PngFault::TooManyChunks:
+        return "the image is cut into more than " + std::to_string(PNG_MAX_CHUNKS) + " chunks" +
+               most_written;
+    case PngFault::TooManyOptional:
+        return "the image carries more than " + std::to_string(PNG_MAX_OPTIONAL_CHUNKS) +
+               " optional chunks (text, metadata)" + most_written;
+    case PngFault::OptionalTooLarge:
+        return std::string("the image carries a \"") + check.chunk + "\" chunk of more than " +
+               std::to_string(PNG_MAX_OPTIONAL_CHUNK_BYTES >> 20) + " MB" + most_written;
+    case PngFault::Damaged:
+    case PngFault::None:
         break;
     }
-    return "not an image the game can read";
+    return "the image is damaged and cannot be decoded";
 }
 
-// Every question that can be answered without decoding is asked first: the
-// decoders trust a file's header and fill in what a short file lacks, and the
-// PNG decoder leaks its row buffers when libpng gives up half-way.
+size_t read_file(void* file, unsigned char* out, size_t n) {
+    return al_fread(static_cast<ALLEGRO_FILE*>(file), out, n);
+}
+
+// The decoded rows in a bitmap of the kind the current settings make: the
+// display's when there is one. Colours go in as the file holds them.
+ALLEGRO_BITMAP* bitmap_of(const PngPixels& pixels) {
+    ALLEGRO_BITMAP* sheet = al_create_bitmap(int(pixels.width), int(pixels.height));
+    ALLEGRO_LOCKED_REGION* region =
+        sheet ? al_lock_bitmap(sheet, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY)
+              : nullptr;
+    if (!region) {
+        al_destroy_bitmap(sheet);
+        return nullptr;
+    }
+    const size_t row = size_t(pixels.width) * 4;
+    for (uint32_t y = 0; y < pixels.height; ++y)
+        std::memcpy(static_cast<char*>(region->data) + ptrdiff_t(y) * region->pitch,
+                    pixels.rgba.data() + y * row, row);
+    al_unlock_bitmap(sheet);
+    return sheet;
+}
+
+// The file is walked whole before anything is decoded; the decoder sees only
+// the chunks that draw the image.
 ALLEGRO_BITMAP* read_open_sheet(ALLEGRO_FILE* file, std::string* error) {
-    if (al_fsize(file) == 0) {
-        set_error(error, "the file is empty");
+    std::vector<unsigned char> image;
+    const PngSource source{file, read_file};
+    const PngCheck check = check_png(source, &image);
+    if (check.fault != PngFault::None) {
+        set_error(error, png_fault_text(check));
         return nullptr;
     }
-    const char* ident = al_identify_bitmap_f(file);
-    if (!ident) {
-        set_error(error, "not an image the game can read");
-        return nullptr;
-    }
-    const ImageCheck check = check_image_file(file, ident);
-    if (check.fault != ImageFault::None) {
-        set_error(error, image_fault_text(check));
-        return nullptr;
-    }
-    // Colours as the file holds them: the game blends non-premultiplied, so a
-    // sheet multiplied by its alpha on loading would darken every soft edge.
-    ALLEGRO_BITMAP* sheet =
-        al_fseek(file, 0, ALLEGRO_SEEK_SET)
-            ? al_load_bitmap_flags_f(file, ident, ALLEGRO_NO_PREMULTIPLIED_ALPHA)
-            : nullptr;
-    if (!sheet)
+    PngPixels pixels;
+    if (!decode_png(image.data(), image.size(), pixels)) {
         set_error(error, "the image cannot be decoded (damaged or cut short)");
+        return nullptr;
+    }
+    image = {};
+    ALLEGRO_BITMAP* sheet = bitmap_of(pixels);
+    if (!sheet)
+        set_error(error, "no bitmap of " + size_text(pixels.width, pixels.height) +
+                             " pixels can be made for the image");
     return sheet;
 }
 
 // Reads and decodes the sheet, telling a missing file, or one that is no
-// plain file, from one that is not a picture the image add-on can read.
+// plain file, from one that is not a sheet the game can use.
 ALLEGRO_BITMAP* read_sheet(std::string* error) {
     // Asked before the open, which would block on a named pipe.
     const AssetFileCheck check = check_asset_file(ATLAS_FILE);
@@ -175,22 +212,7 @@ bool sheet_is_large_enough(ALLEGRO_BITMAP* sheet, std::string* error) {
     return false;
 }
 
-size_t read_file(void* file, unsigned char* out, size_t n) {
-    return al_fread(static_cast<ALLEGRO_FILE*>(file), out, n);
-}
-
-bool skip_in_file(void* file, int64_t n) {
-    return al_fseek(static_cast<ALLEGRO_FILE*>(file), n, ALLEGRO_SEEK_CUR);
-}
-
 } // namespace
-
-ImageCheck check_image_file(ALLEGRO_FILE* file, const char* type) {
-    const int64_t size = al_fsize(file);
-    const int64_t at = al_ftell(file);
-    const ImageSource source{file, read_file, skip_in_file, size < 0 || at < 0 ? -1 : size - at};
-    return check_image(source, type);
-}
 
 bool load_tile_atlas(TileAtlas& atlas, std::string* error) {
     atlas = TileAtlas{};

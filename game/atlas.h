@@ -2,15 +2,15 @@
 //
 // load_tile_atlas loads the sheet and makes every cut; all sprites share the
 // sheet's pixels. Before it decodes anything it makes sure "tiles.png" is a
-// plain file and checks the image against its header (game/image_check.h). On
-// failure (no plain file, not a whole, decodable image of at most 4096 pixels
-// a side, smaller than ATLAS_MIN_SIZE either way, or too large for the
+// plain file and walks it whole (game/image_check.h); then it decodes the
+// image itself (game/png_decode.h) into a bitmap of the current settings. On
+// failure (no plain file, not a whole, decodable PNG within the walk's
+// limits, smaller than ATLAS_MIN_SIZE either way, or too large for the
 // current display's bitmaps) it returns false with error naming "tiles.png"
-// and saying why, and leaves the atlas all null. destroy_tile_atlas destroys the cuts, then the
-// sheet, and is safe on an all-null atlas.
+// and saying why, and leaves the atlas all null. destroy_tile_atlas destroys
+// the cuts, then the sheet, and is safe on an all-null atlas.
 #pragma once
 
-#include "game/image_check.h"
 #include "game/levels.h"
 
 #include <allegro5/allegro.h>
@@ -42,10 +42,5 @@ bool load_tile_atlas(TileAtlas& atlas, std::string* error);
 // drawing. On false (a cut could not be made) error says which, and the
 // atlas, sheet included, has been released.
 bool cut_tile_atlas(TileAtlas& atlas, ALLEGRO_BITMAP* sheet, std::string* error);
-
-// check_image (game/image_check.h) on the image that starts at the open file's
-// current position, of the given type. The position is anywhere on return:
-// the caller seeks back before decoding.
-ImageCheck check_image_file(ALLEGRO_FILE* file, const char* type);
 
 void destroy_tile_atlas(TileAtlas& atlas);

@@ -2,123 +2,85 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <string_view>
 
 namespace {
 
-const size_t BUFFER_SIZE = 64 * 1024;
+using namespace std::literals;
 
-// The source read forward through one buffer, counting every byte passed, so
-// that no check reads past IMAGE_READ_MAX_BYTES.
-struct Stream {
-    const ImageSource* source;
-    std::vector<unsigned char> buffer;
-    size_t at, filled;
-    int64_t passed;    // bytes taken or skipped since the image's start
-    int64_t file_size; // from the image's start to the file's end, as the source says
-    bool ended;        // the source ran out
-    bool over_limit;
+const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+const size_t PIECE = 64 * 1024;
+
+// What a file's first bytes say it is, when they plainly say so: the bytes
+// at one place, and at a second one where the first alone says too little.
+struct KindSignature {
+    const char* kind;
+    size_t at;
+    std::string_view bytes;
+    size_t also_at;
+    std::string_view also;
 };
 
-bool refill(Stream& s) {
-    s.at = 0;
-    s.filled = s.ended ? 0 : s.source->read(s.source->context, s.buffer.data(), s.buffer.size());
-    s.ended = s.filled == 0;
-    return !s.ended;
+// clang-format off
+const KindSignature KIND_SIGNATURES[] = {
+    // kind                       at  bytes                 also at  also
+    {"a JPEG image",              0,  "\xFF\xD8\xFF"sv,      0,       ""sv},
+    {"a GIF image",               0,  "GIF8"sv,             0,       ""sv},
+    {"a WebP image",              0,  "RIFF"sv,             8,       "WEBP"sv},
+    {"a BMP image",               0,  "BM"sv,               6,       "\0\0\0\0"sv},
+    {"a DDS texture",             0,  "DDS "sv,             0,       ""sv},
+    {"a TIFF image",              0,  "II*\0"sv,            0,       ""sv},
+    {"a TIFF image",              0,  "MM\0*"sv,            0,       ""sv},
+    {"a QOI image",               0,  "qoif"sv,             0,       ""sv},
+    {"a JPEG XL image",           0,  "\xFF\x0A"sv,         0,       ""sv},
+    {"a JPEG XL image",           4,  "JXL "sv,             0,       ""sv},
+    {"a JPEG 2000 image",         4,  "jP  "sv,             0,       ""sv},
+    {"an AVIF image",             4,  "ftypavi"sv,          0,       ""sv},
+    {"a HEIF image",              4,  "ftyphei"sv,          0,       ""sv},
+    {"a HEIF image",              4,  "ftypmif1"sv,         0,       ""sv},
+    {"an MNG animation",          0,  "\x8AMNG"sv,          0,       ""sv},
+    {"a Photoshop document",      0,  "8BPS"sv,             0,       ""sv},
+    {"a GIMP image (XCF)",        0,  "gimp xcf"sv,         0,       ""sv},
+    {"a PDF document",            0,  "%PDF"sv,             0,       ""sv},
+    {"an SVG drawing",            0,  "<svg"sv,             0,       ""sv},
+    {"an XML file",               0,  "<?xml"sv,            0,       ""sv},
+    {"a zip archive",             0,  "PK\3\4"sv,           0,       ""sv},
+    {"a Windows icon",            0,  "\0\0\1\0"sv,          0,       ""sv},
+};
+// clang-format on
+
+bool has_at(const unsigned char* head, size_t n, size_t at, std::string_view bytes) {
+    return at + bytes.size() <= n && std::memcmp(head + at, bytes.data(), bytes.size()) == 0;
 }
 
-bool within_limit(Stream& s, int64_t more) {
-    if (more <= IMAGE_READ_MAX_BYTES - s.passed)
-        return true;
-    s.over_limit = true;
-    return false;
+// The formats whose headers carry no signature, told by the values their
+// fields may take: a PCX names its version and run-length coding, a TGA its
+// colour-map switch, image type and depth.
+bool looks_like_pcx(const unsigned char* h, size_t n) {
+    return n >= 4 && h[0] == 0x0A && (h[1] <= 5 && h[1] != 1) && h[2] == 1 &&
+           (h[3] == 1 || h[3] == 2 || h[3] == 4 || h[3] == 8);
 }
 
-// The next byte, or -1 once the file has ended or the limit is reached.
-int next_byte(Stream& s) {
-    if (!within_limit(s, 1) || (s.at == s.filled && !refill(s)))
-        return -1;
-    ++s.passed;
-    return s.buffer[s.at++];
-}
-
-bool take(Stream& s, unsigned char* out, size_t n) {
-    if (!within_limit(s, int64_t(n)))
+bool looks_like_tga(const unsigned char* h, size_t n) {
+    if (n < 18 || h[1] > 1)
         return false;
-    while (n > 0) {
-        if (s.at == s.filled && !refill(s))
-            return false;
-        const size_t part = std::min(n, s.filled - s.at);
-        std::memcpy(out, s.buffer.data() + s.at, part);
-        s.at += part;
-        s.passed += int64_t(part);
-        out += part;
-        n -= part;
+    const unsigned char type = h[2] & ~8u; // 9 to 11 are 1 to 3 run-length coded
+    const bool mapped = type == 1;
+    return type >= 1 && type <= 3 && (h[1] == 1) == mapped &&
+           (h[16] == 8 || h[16] == 15 || h[16] == 16 || h[16] == 24 || h[16] == 32);
+}
+
+const char* kind_of(const unsigned char* head, size_t n) {
+    for (const KindSignature& k : KIND_SIGNATURES) {
+        if (has_at(head, n, k.at, k.bytes) && has_at(head, n, k.also_at, k.also))
+            return k.kind;
     }
-    return true;
+    if (looks_like_pcx(head, n))
+        return "a PCX image";
+    if (looks_like_tga(head, n))
+        return "a TGA image";
+    return nullptr;
 }
-
-// Passes over n bytes; true if the source holds them all. Beyond the buffer it
-// skips to the last of them and reads it: a plain file lets a seek go past its
-// end, and an archive's entry may be shorter than its directory claims.
-bool skip(Stream& s, int64_t n) {
-    if (n <= 0)
-        return true;
-    if (!within_limit(s, n))
-        return false;
-    const int64_t buffered = int64_t(s.filled - s.at);
-    if (n <= buffered) {
-        s.at += size_t(n);
-        s.passed += n;
-        return true;
-    }
-    s.at = s.filled = 0;
-    const int64_t rest = n - buffered;
-    unsigned char last;
-    if ((rest > 1 && !s.source->skip(s.source->context, rest - 1)) ||
-        s.source->read(s.source->context, &last, 1) != 1) {
-        s.ended = true;
-        return false;
-    }
-    s.passed += n;
-    return true;
-}
-
-ImageCheck failed(const Stream& s, uint32_t width = 0, uint32_t height = 0) {
-    return {s.over_limit ? ImageFault::TooMuchData : ImageFault::CutShort, width, height};
-}
-
-ImageCheck fault(ImageFault f, uint32_t width = 0, uint32_t height = 0) {
-    return {f, width, height};
-}
-
-bool oversized(uint64_t width, uint64_t height) {
-    return width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE;
-}
-
-// Sides are clamped for the report: a header may claim more than 32 bits hold.
-ImageCheck too_large(uint64_t width, uint64_t height) {
-    return {ImageFault::Oversized, uint32_t(std::min<uint64_t>(width, UINT32_MAX)),
-            uint32_t(std::min<uint64_t>(height, UINT32_MAX))};
-}
-
-uint32_t le16(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-uint32_t le24(const unsigned char* p) {
-    return le16(p) | uint32_t(p[2]) << 16;
-}
-uint32_t le32(const unsigned char* p) {
-    return le24(p) | uint32_t(p[3]) << 24;
-}
-uint32_t be16(const unsigned char* p) {
-    return uint32_t(p[0]) << 8 | uint32_t(p[1]);
-}
-uint32_t be32(const unsigned char* p) {
-    return be16(p) << 16 | be16(p + 2);
-}
-
-// --- PNG ------------------------------------------------------------------
 
 struct CrcTable {
     uint32_t entry[256];
@@ -143,23 +105,71 @@ uint32_t crc_update(uint32_t crc, const unsigned char* p, size_t n) {
     return crc;
 }
 
-// Reads a chunk's data and its CRC, and compares.
-bool crc_matches(Stream& s, const unsigned char* type, uint32_t length, bool& read_all) {
-    read_all = false;
-    uint32_t crc = crc_update(0xFFFFFFFFu, type, 4);
-    unsigned char piece[4096];
-    while (length > 0) {
-        const size_t part = std::min<size_t>(length, sizeof piece);
-        if (!take(s, piece, part))
+uint32_t be32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The file read forward, every byte counted against PNG_MAX_BYTES.
+struct Walk {
+    const PngSource* source;
+    int64_t passed;
+};
+
+// Exactly n bytes into out; false when the file ends first. The caller has
+// made sure n is within the limit.
+bool take(Walk& w, unsigned char* out, size_t n) {
+    while (n > 0) {
+        const size_t got = w.source->read(w.source->context, out, n);
+        if (got == 0)
             return false;
-        crc = crc_update(crc, piece, part);
-        length -= uint32_t(part);
+        out += got;
+        n -= got;
+        w.passed += int64_t(got);
+    }
+    return true;
+}
+
+// Up to n bytes, as many as the file has.
+size_t take_some(Walk& w, unsigned char* out, size_t n) {
+    size_t total = 0;
+    while (total < n) {
+        const size_t got = w.source->read(w.source->context, out + total, n - total);
+        if (got == 0)
+            break;
+        total += got;
+    }
+    w.passed += int64_t(total);
+    return total;
+}
+
+// A chunk's data and CRC, read in pieces. The kept chunk is appended to
+// image as it arrives; the others go through a buffer of the walk's own.
+// Returns false when the file ends first; crc_ok tells whether the data sums.
+bool read_chunk(Walk& w, const unsigned char* head, uint32_t length,
+                std::vector<unsigned char>* image, bool& crc_ok) {
+    unsigned char scratch[4096];
+    uint32_t crc = crc_update(0xFFFFFFFFu, head + 4, 4);
+    if (image)
+        image->insert(image->end(), head, head + 8);
+    for (uint32_t left = length; left > 0;) {
+        const size_t part = std::min<size_t>(left, image ? PIECE : sizeof scratch);
+        unsigned char* out = scratch;
+        if (image) {
+            image->resize(image->size() + part);
+            out = image->data() + image->size() - part;
+        }
+        if (!take(w, out, part))
+            return false;
+        crc = crc_update(crc, out, part);
+        left -= uint32_t(part);
     }
     unsigned char stored[4];
-    if (!take(s, stored, 4))
+    if (!take(w, stored, 4))
         return false;
-    read_all = true;
-    return ~crc == be32(stored);
+    if (image)
+        image->insert(image->end(), stored, stored + 4);
+    crc_ok = ~crc == be32(stored);
+    return true;
 }
 
 bool is_chunk_type(const unsigned char* t) {
@@ -167,431 +177,126 @@ bool is_chunk_type(const unsigned char* t) {
         t, t + 4, [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
-// Every chunk whole, up to IEND. libpng only warns about a bad CRC in an
-// ancillary chunk (a lower-case first letter) and loads the image, so only the
-// critical ones are summed; the others are passed over.
-ImageCheck check_png(Stream& s) {
-    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    unsigned char head[8 + 8 + 13];
-    if (!take(s, head, sizeof head))
-        return failed(s);
-    if (std::memcmp(head, SIGNATURE, 8) != 0 || be32(head + 8) != 13 ||
-        std::memcmp(head + 12, "IHDR", 4) != 0)
-        return fault(ImageFault::Damaged);
-    const uint32_t width = be32(head + 16);
-    const uint32_t height = be32(head + 20);
-    if (oversized(width, height))
-        return too_large(width, height);
-    if (width == 0 || height == 0)
-        return fault(ImageFault::Damaged, width, height);
-    uint32_t crc = ~crc_update(0xFFFFFFFFu, head + 12, 4 + 13);
-    unsigned char stored[4];
-    if (!take(s, stored, 4))
-        return failed(s, width, height);
-    if (crc != be32(stored))
-        return fault(ImageFault::Damaged, width, height);
-    for (;;) {
-        unsigned char chunk[8];
-        if (!take(s, chunk, 8))
-            return failed(s, width, height);
-        const uint32_t length = be32(chunk);
-        const unsigned char* type = chunk + 4;
-        if (length > 0x7FFFFFFFu || !is_chunk_type(type))
-            return fault(ImageFault::Damaged, width, height);
-        bool read_all = true;
-        if (type[0] & 0x20) {
-            if (!skip(s, int64_t(length) + 4))
-                return failed(s, width, height);
-        } else if (!crc_matches(s, type, length, read_all)) {
-            return read_all ? fault(ImageFault::Damaged, width, height) : failed(s, width, height);
-        }
-        if (std::memcmp(type, "IEND", 4) == 0)
-            return fault(ImageFault::None, width, height);
+bool is_type(const unsigned char* t, const char* name) {
+    return std::memcmp(t, name, 4) == 0;
+}
+
+// The bit depths each colour type allows.
+bool valid_depth(unsigned colour_type, unsigned depth) {
+    switch (colour_type) {
+    case 0: // grey
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: // palette
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2: // RGB
+    case 4: // grey and alpha
+    case 6: // RGB and alpha
+        return depth == 8 || depth == 16;
+    default:
+        return false;
     }
 }
 
-// --- JPEG -----------------------------------------------------------------
-
-const int STREAM_END = -1;
-const int NOT_A_MARKER = -2;
-
-// 0xFF, any fill bytes, then the marker's code.
-int read_marker(Stream& s) {
-    int b = next_byte(s);
-    if (b < 0)
-        return STREAM_END;
-    if (b != 0xFF)
-        return NOT_A_MARKER;
-    do
-        b = next_byte(s);
-    while (b == 0xFF);
-    return b < 0 ? STREAM_END : b;
+PngCheck answer(PngFault fault, uint32_t width = 0, uint32_t height = 0) {
+    return {fault, width, height, nullptr, ""};
 }
 
-// Past the entropy-coded data of a scan, to the marker that ends it. Inside
-// it, 0xFF is followed by a stuffed zero or a restart marker.
-int end_of_scan(Stream& s) {
-    for (;;) {
-        if (s.at == s.filled && !refill(s))
-            return STREAM_END;
-        const unsigned char* from = s.buffer.data() + s.at;
-        const size_t available = s.filled - s.at;
-        const void* ff = std::memchr(from, 0xFF, available);
-        const size_t plain = ff ? size_t(static_cast<const unsigned char*>(ff) - from) : available;
-        if (!within_limit(s, int64_t(plain)))
-            return STREAM_END;
-        s.at += plain;
-        s.passed += int64_t(plain);
-        if (!ff)
-            continue;
-        const int code = read_marker(s);
-        if (code == STREAM_END || !(code == 0x00 || (code >= 0xD0 && code <= 0xD7)))
-            return code;
+PngCheck check_signature(Walk& w, std::vector<unsigned char>* image) {
+    unsigned char head[32];
+    const size_t n = take_some(w, head, 8);
+    if (n == 0)
+        return answer(PngFault::Empty);
+    if (n == 8 && std::memcmp(head, SIGNATURE, 8) == 0) {
+        if (image)
+            image->assign(SIGNATURE, SIGNATURE + 8);
+        return answer(PngFault::None);
     }
+    if (n < 8 && std::memcmp(head, SIGNATURE, n) == 0)
+        return answer(PngFault::CutShort);
+    // A PNG copied as text has its line ends changed: its own, damaged.
+    if (has_at(head, n, 1, "PNG"sv) && head[0] == 0x89)
+        return answer(PngFault::Damaged);
+    const size_t more = n == 8 ? take_some(w, head + 8, sizeof head - 8) : 0;
+    PngCheck check = answer(PngFault::NotPng);
+    check.kind = kind_of(head, n + more);
+    return check;
 }
 
-bool is_frame_marker(int code) {
-    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+// IHDR, first after the signature: the size, checked before anything else.
+PngCheck check_header(Walk& w, std::vector<unsigned char>* image) {
+    unsigned char head[8 + 13 + 4];
+    if (!take(w, head, sizeof head))
+        return answer(PngFault::CutShort);
+    if (be32(head) != 13 || !is_type(head + 4, "IHDR"))
+        return answer(PngFault::Damaged);
+    const unsigned char* field = head + 8;
+    const uint32_t width = be32(field);
+    const uint32_t height = be32(field + 4);
+    if (width > PNG_MAX_SIDE || height > PNG_MAX_SIDE)
+        return answer(PngFault::Oversized, width, height);
+    // Compression, filter method and interlacing: 0, 0 and 0 or 1 are all there are.
+    if (width == 0 || height == 0 || !valid_depth(field[9], field[8]) || field[10] != 0 ||
+        field[11] != 0 || field[12] > 1 ||
+        ~crc_update(0xFFFFFFFFu, head + 4, 4 + 13) != be32(head + 21))
+        return answer(PngFault::Damaged, width, height);
+    if (image)
+        image->insert(image->end(), head, head + sizeof head);
+    return answer(PngFault::None, width, height);
 }
-
-bool stands_alone(int code) {
-    return code == 0x01 || (code >= 0xD0 && code <= 0xD7);
-}
-
-// The frame header gives the size; the file must reach its end-of-image
-// marker, since libjpeg paints whatever a short file lacks grey and calls it
-// loaded.
-ImageCheck check_jpeg(Stream& s) {
-    unsigned char start[2];
-    if (!take(s, start, 2))
-        return failed(s);
-    if (start[0] != 0xFF || start[1] != 0xD8)
-        return fault(ImageFault::Damaged);
-    uint32_t width = 0, height = 0;
-    int code = read_marker(s);
-    for (;;) {
-        if (code == STREAM_END)
-            return failed(s, width, height);
-        if (code == NOT_A_MARKER || code == 0x00)
-            return fault(ImageFault::Damaged, width, height);
-        if (code == 0xD9)
-            return fault(width > 0 ? ImageFault::None : ImageFault::Damaged, width, height);
-        if (stands_alone(code)) {
-            code = read_marker(s);
-            continue;
-        }
-        unsigned char size[2];
-        if (!take(s, size, 2))
-            return failed(s, width, height);
-        int64_t rest = int64_t(be16(size)) - 2;
-        if (rest < 0)
-            return fault(ImageFault::Damaged, width, height);
-        if (is_frame_marker(code)) {
-            unsigned char frame[5];
-            if (rest < 5)
-                return fault(ImageFault::Damaged, width, height);
-            if (!take(s, frame, 5))
-                return failed(s, width, height);
-            height = be16(frame + 1);
-            width = be16(frame + 3);
-            if (oversized(width, height))
-                return too_large(width, height);
-            if (width == 0 || height == 0)
-                return fault(ImageFault::Damaged, width, height);
-            rest -= 5;
-        }
-        if (!skip(s, rest))
-            return failed(s, width, height);
-        if (code == 0xDA && width == 0)
-            return fault(ImageFault::Damaged, width, height);
-        code = code == 0xDA ? end_of_scan(s) : read_marker(s);
-    }
-}
-
-// --- BMP ------------------------------------------------------------------
-
-// The info-header sizes the add-on reads: OS/2, then the Windows versions.
-const uint32_t BMP_INFO_SIZES[] = {12, 40, 52, 56, 108, 124};
-const uint32_t BMP_RGB = 0, BMP_RLE8 = 1, BMP_RLE4 = 2, BMP_BITFIELDS = 3;
-
-// The pixel rows must all be there; the add-on reads a short file as black.
-// Run-length data has no size to check: the add-on's decoder fails by itself
-// when it runs out.
-ImageCheck check_bmp(Stream& s) {
-    unsigned char head[18];
-    if (!take(s, head, sizeof head))
-        return failed(s);
-    const uint32_t data_offset = le32(head + 10);
-    const uint32_t info_size = le32(head + 14);
-    if (head[0] != 'B' || head[1] != 'M' ||
-        std::find(std::begin(BMP_INFO_SIZES), std::end(BMP_INFO_SIZES), info_size) ==
-            std::end(BMP_INFO_SIZES))
-        return fault(ImageFault::Damaged);
-    unsigned char info[124];
-    if (!take(s, info, info_size - 4))
-        return failed(s);
-    const bool os2 = info_size == 12;
-    const int64_t width = os2 ? le16(info) : int32_t(le32(info));
-    const int64_t height = os2 ? le16(info + 2) : int32_t(le32(info + 4));
-    const uint32_t bits = le16(info + (os2 ? 6 : 10));
-    const uint32_t compression = os2 ? BMP_RGB : le32(info + 12);
-    const uint32_t colours_used = os2 ? 0 : le32(info + 28);
-    const int64_t rows = height < 0 ? -height : height;
-    if (oversized(uint64_t(std::max<int64_t>(width, 0)), uint64_t(rows)))
-        return too_large(uint64_t(width), uint64_t(rows));
-    if (width < 0 || compression > BMP_BITFIELDS ||
-        (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 &&
-         bits != 32))
-        return fault(ImageFault::Damaged, uint32_t(width), uint32_t(rows));
-    if (compression == BMP_RLE8 || compression == BMP_RLE4)
-        return fault(ImageFault::None, uint32_t(width), uint32_t(rows));
-    // Where the add-on starts reading pixels: after the colour masks and the
-    // palette, or at the header's data offset if that lies further on.
-    int64_t at = 14 + int64_t(info_size);
-    if (compression == BMP_BITFIELDS && info_size == 40)
-        at += 12;
-    const int64_t colour_bytes = os2 ? 3 : 4;
-    if (compression != BMP_BITFIELDS && bits <= 8) {
-        int64_t colours = colours_used;
-        if (colours == 0)
-            colours =
-                os2 ? std::max<int64_t>(int64_t(data_offset) - 26, 0) / 3 : int64_t(1) << bits;
-        at += std::min<int64_t>(colours, 256) * colour_bytes;
-    } else if (bits > 8) {
-        at += int64_t(colours_used) * colour_bytes;
-    }
-    const int64_t start = std::max<int64_t>(at, data_offset);
-    const int64_t stride = (width * bits + 31) / 32 * 4;
-    if (stride * rows > 0 && !skip(s, start + stride * rows - s.passed))
-        return failed(s, uint32_t(width), uint32_t(rows));
-    return fault(ImageFault::None, uint32_t(width), uint32_t(rows));
-}
-
-// --- PCX ------------------------------------------------------------------
-
-const int PCX_PALETTE_MARK = 12;
-const int PCX_PALETTE_BYTES = 768;
-
-// The add-on reads PCX run-length data without looking for the file's end,
-// and an 8-bit image without its closing palette takes colours from whatever
-// memory held: every row must decode in full, and the palette must follow.
-ImageCheck check_pcx(Stream& s) {
-    unsigned char head[128];
-    if (!take(s, head, sizeof head))
-        return failed(s);
-    const int64_t width = int64_t(int16_t(le16(head + 8))) - int16_t(le16(head + 4)) + 1;
-    const int64_t height = int64_t(int16_t(le16(head + 10))) - int16_t(le16(head + 6)) + 1;
-    if (width <= 0 || height <= 0)
-        return fault(ImageFault::Damaged);
-    if (oversized(uint64_t(width), uint64_t(height)))
-        return too_large(uint64_t(width), uint64_t(height));
-    const int planes = head[65];
-    const int64_t line_bytes = int16_t(le16(head + 66));
-    if (head[3] != 8 || (planes != 1 && planes != 3) || line_bytes != width)
-        return fault(ImageFault::Damaged, uint32_t(width), uint32_t(height));
-    const int64_t row_bytes = line_bytes * planes;
-    for (int64_t y = 0; y < height; ++y) {
-        for (int64_t x = 0; x < row_bytes;) {
-            const int b = next_byte(s);
-            if (b < 0)
-                return failed(s, uint32_t(width), uint32_t(height));
-            int count = 1;
-            if ((b & 0xC0) == 0xC0) {
-                count = b & 0x3F;
-                if (next_byte(s) < 0)
-                    return failed(s, uint32_t(width), uint32_t(height));
-            }
-            x += count;
-        }
-    }
-    if (planes == 1) {
-        int b;
-        while ((b = next_byte(s)) != PCX_PALETTE_MARK) {
-            if (b < 0)
-                return failed(s, uint32_t(width), uint32_t(height));
-        }
-        if (!skip(s, PCX_PALETTE_BYTES))
-            return failed(s, uint32_t(width), uint32_t(height));
-    }
-    return fault(ImageFault::None, uint32_t(width), uint32_t(height));
-}
-
-// --- TGA ------------------------------------------------------------------
-
-int tga_pixel_bytes(int type, int bits) {
-    if (type == 1 || type == 3)
-        return bits == 8 ? 1 : 0;
-    if (type == 2)
-        return bits == 15 || bits == 16 ? 2 : bits == 24 ? 3 : bits == 32 ? 4 : 0;
-    return 0;
-}
-
-int tga_palette_entry_bytes(int bits) {
-    return bits == 16 ? 2 : bits == 24 ? 3 : bits == 32 ? 4 : 0;
-}
-
-// Run-length data as the add-on reads it: packets never cross a row's end.
-bool tga_rows_whole(Stream& s, int64_t width, int64_t height, int pixel_bytes, bool& damaged) {
-    damaged = false;
-    for (int64_t y = 0; y < height; ++y) {
-        int64_t filled = 0;
-        do {
-            const int b = next_byte(s);
-            if (b < 0)
-                return false;
-            const int64_t count = (b & 0x7F) + 1;
-            filled += count;
-            if (filled > width) {
-                damaged = true;
-                return false;
-            }
-            if (!skip(s, (b & 0x80) ? pixel_bytes : count * pixel_bytes))
-                return false;
-        } while (filled < width);
-    }
-    return true;
-}
-
-// The add-on reads a short TGA as black: every pixel must be there.
-ImageCheck check_tga(Stream& s) {
-    unsigned char head[18];
-    if (!take(s, head, sizeof head))
-        return failed(s);
-    const uint32_t width = le16(head + 12);
-    const uint32_t height = le16(head + 14);
-    if (oversized(width, height))
-        return too_large(width, height);
-    const int palette_type = head[1];
-    const int pixel_bytes = tga_pixel_bytes(head[2] & 7, head[16]);
-    if (palette_type > 1 || pixel_bytes == 0)
-        return fault(ImageFault::Damaged, width, height);
-    const int64_t palette_bytes =
-        palette_type == 1 ? int64_t(le16(head + 5)) * tga_palette_entry_bytes(head[7]) : 0;
-    if (!skip(s, head[0] + palette_bytes))
-        return failed(s, width, height);
-    if (width == 0 || height == 0)
-        return fault(ImageFault::None, width, height);
-    if (!(head[2] & 8)) {
-        if (!skip(s, int64_t(width) * height * pixel_bytes))
-            return failed(s, width, height);
-        return fault(ImageFault::None, width, height);
-    }
-    bool damaged;
-    if (!tga_rows_whole(s, width, height, pixel_bytes, damaged))
-        return damaged ? fault(ImageFault::Damaged, width, height) : failed(s, width, height);
-    return fault(ImageFault::None, width, height);
-}
-
-// --- DDS ------------------------------------------------------------------
-
-// The block-compressed kinds of DDS and the bytes of a 4 x 4 block.
-struct DdsKind {
-    char fourcc[5];
-    int block_bytes;
-};
-
-// clang-format off
-const DdsKind DDS_KINDS[] = {
-    // fourcc  bytes a block
-    {"DXT1",   8},
-    {"DXT2",   16},
-    {"DXT3",   16},
-    {"DXT4",   16},
-    {"DXT5",   16},
-};
-// clang-format on
-
-// The first, largest level of the texture must be whole; a kind not listed is
-// left to the decoder, which refuses what it does not know.
-ImageCheck check_dds(Stream& s) {
-    unsigned char head[128];
-    if (!take(s, head, sizeof head))
-        return failed(s);
-    if (std::memcmp(head, "DDS ", 4) != 0 || le32(head + 4) != 124)
-        return fault(ImageFault::Damaged);
-    const uint32_t height = le32(head + 12);
-    const uint32_t width = le32(head + 16);
-    if (oversized(width, height))
-        return too_large(width, height);
-    if (width == 0 || height == 0)
-        return fault(ImageFault::Damaged, width, height);
-    for (const DdsKind& kind : DDS_KINDS) {
-        if (std::memcmp(head + 84, kind.fourcc, 4) != 0)
-            continue;
-        const int64_t blocks = int64_t((width + 3) / 4) * ((height + 3) / 4);
-        if (!skip(s, blocks * kind.block_bytes))
-            return failed(s, width, height);
-        break;
-    }
-    return fault(ImageFault::None, width, height);
-}
-
-// --- WebP -----------------------------------------------------------------
-
-// The size from the first image chunk (a VP8X header, or a lossy or lossless
-// bitstream), and the whole RIFF container present. The add-on reads the
-// whole file into memory at once, so the file as a whole must be of a size an
-// image the game reads can have.
-ImageCheck check_webp(Stream& s) {
-    unsigned char head[30];
-    if (!take(s, head, sizeof head))
-        return failed(s);
-    const unsigned char* data = head + 20;
-    uint32_t width, height;
-    if (std::memcmp(head + 12, "VP8X", 4) == 0) {
-        width = le24(data + 4) + 1;
-        height = le24(data + 7) + 1;
-    } else if (std::memcmp(head + 12, "VP8 ", 4) == 0 && data[3] == 0x9D && data[4] == 0x01 &&
-               data[5] == 0x2A) {
-        width = le16(data + 6) & 0x3FFF;
-        height = le16(data + 8) & 0x3FFF;
-    } else if (std::memcmp(head + 12, "VP8L", 4) == 0 && data[0] == 0x2F) {
-        const uint32_t bits = le32(data + 1);
-        width = (bits & 0x3FFF) + 1;
-        height = ((bits >> 14) & 0x3FFF) + 1;
-    } else {
-        return fault(ImageFault::Damaged);
-    }
-    if (oversized(width, height))
-        return too_large(width, height);
-    if (s.file_size < 0 || s.file_size > IMAGE_READ_MAX_BYTES)
-        return fault(ImageFault::TooMuchData, width, height);
-    if (!skip(s, 8 + int64_t(le32(head + 4)) - s.passed))
-        return failed(s, width, height);
-    return fault(ImageFault::None, width, height);
-}
-
-// The types al_identify_bitmap_f gives and the check of each.
-struct TypeCheck {
-    const char* type;
-    ImageCheck (*check)(Stream&);
-};
-
-// clang-format off
-const TypeCheck TYPE_CHECKS[] = {
-    // type    check
-    {".png",   check_png},
-    {".jpg",   check_jpeg},
-    {".bmp",   check_bmp},
-    {".pcx",   check_pcx},
-    {".tga",   check_tga},
-    {".dds",   check_dds},
-    {".webp",  check_webp},
-};
-// clang-format on
 
 } // namespace
 
-ImageCheck check_image(const ImageSource& source, const char* type) {
-    Stream s{};
-    s.source = &source;
-    s.buffer.resize(BUFFER_SIZE);
-    s.file_size = source.size;
-    for (const TypeCheck& t : TYPE_CHECKS) {
-        if (std::strcmp(type, t.type) == 0)
-            return t.check(s);
+PngCheck check_png(const PngSource& source, std::vector<unsigned char>* image) {
+    Walk w{&source, 0};
+    PngCheck check = check_signature(w, image);
+    if (check.fault != PngFault::None)
+        return check;
+    check = check_header(w, image);
+    if (check.fault != PngFault::None)
+        return check;
+    const uint32_t width = check.width, height = check.height;
+    uint32_t chunks = 1, optional = 0;
+    bool pixels = false;
+    for (;;) {
+        unsigned char head[8];
+        if (w.passed + 8 > PNG_MAX_BYTES)
+            return answer(PngFault::TooManyBytes, width, height);
+        if (!take(w, head, 8))
+            return answer(PngFault::CutShort, width, height);
+        const uint32_t length = be32(head);
+        const unsigned char* type = head + 4;
+        const bool critical = !(type[0] & 0x20);
+        if (++chunks > PNG_MAX_CHUNKS)
+            return answer(PngFault::TooManyChunks, width, height);
+        // libpng refuses every critical chunk it does not know.
+        if (length > 0x7FFFFFFFu || !is_chunk_type(type) ||
+            (critical && !is_type(type, "PLTE") && !is_type(type, "IDAT") &&
+             !is_type(type, "IEND")))
+            return answer(PngFault::Damaged, width, height);
+        if (!critical && ++optional > PNG_MAX_OPTIONAL_CHUNKS)
+            return answer(PngFault::TooManyOptional, width, height);
+        if (!critical && length > PNG_MAX_OPTIONAL_CHUNK_BYTES) {
+            check = answer(PngFault::OptionalTooLarge, width, height);
+            std::memcpy(check.chunk, type, 4);
+            return check;
+        }
+        if (int64_t(length) + 4 > PNG_MAX_BYTES - w.passed)
+            return answer(PngFault::TooManyBytes, width, height);
+        // Transparency is the one optional chunk that changes what is drawn.
+        const bool keep = critical || is_type(type, "tRNS");
+        const size_t kept_before = image ? image->size() : 0;
+        bool crc_ok = false;
+        if (!read_chunk(w, head, length, keep ? image : nullptr, crc_ok))
+            return answer(PngFault::CutShort, width, height);
+        // A damaged optional chunk is dropped, as libpng drops it.
+        if (critical && !crc_ok)
+            return answer(PngFault::Damaged, width, height);
+        if (!critical && !crc_ok && image)
+            image->resize(kept_before);
+        pixels = pixels || is_type(type, "IDAT");
+        if (is_type(type, "IEND"))
+            return answer(pixels ? PngFault::None : PngFault::Damaged, width, height);
     }
-    return fault(ImageFault::UnknownType);
 }
 
 namespace {
@@ -599,31 +304,23 @@ namespace {
 struct Bytes {
     const unsigned char* data;
     size_t size;
-    size_t at; // may run past size, as a seek past a file's end does
+    size_t at;
 };
 
 size_t read_bytes(void* context, unsigned char* out, size_t n) {
     Bytes& b = *static_cast<Bytes*>(context);
-    if (b.at >= b.size)
-        return 0;
     const size_t part = std::min(n, b.size - b.at);
-    std::memcpy(out, b.data + b.at, part);
+    if (part > 0)
+        std::memcpy(out, b.data + b.at, part);
     b.at += part;
     return part;
 }
 
-bool skip_bytes(void* context, int64_t n) {
-    Bytes& b = *static_cast<Bytes*>(context);
-    if (n < 0 || uint64_t(n) > SIZE_MAX - b.at)
-        return false;
-    b.at += size_t(n);
-    return true;
-}
-
 } // namespace
 
-ImageCheck check_image_bytes(const unsigned char* data, size_t size, const char* type) {
+PngCheck check_png_bytes(const unsigned char* data, size_t size,
+                         std::vector<unsigned char>* image) {
     Bytes bytes{data, size, 0};
-    const ImageSource source{&bytes, read_bytes, skip_bytes, int64_t(size)};
-    return check_image(source, type);
+    const PngSource source{&bytes, read_bytes};
+    return check_png(source, image);
 }

@@ -9,6 +9,7 @@
 #include "screens/title_menu.h"
 
 #include "app/asset_file.h"
+#include "app/font_file.h"
 #include "app/shell.h"
 
 #include <allegro5/allegro_font.h>
@@ -62,12 +63,11 @@ TextBox measure(const ALLEGRO_FONT* font, const char* text) {
 }
 
 bool load_fonts(MenuResources& res) {
-    // Asked before the loader opens the file, which would block on a named pipe.
-    const AssetFileCheck check = check_asset_file(FONT_FILE);
-    const bool plain = check.state == AssetFileState::Plain;
-    res.title_font = plain ? al_load_ttf_font(FONT_FILE, TITLE_FONT_SIZE, 0) : nullptr;
+    // Both sizes pass the same checks as the game's font (app/font_file.h).
+    std::string why;
+    res.title_font = load_checked_font(FONT_FILE, TITLE_FONT_SIZE, 0, &why);
     res.item_font = res.title_font
-                        ? al_load_ttf_font(FONT_FILE, ITEM_FONT_SIZE, ALLEGRO_TTF_MONOCHROME)
+                        ? load_checked_font(FONT_FILE, ITEM_FONT_SIZE, ALLEGRO_TTF_MONOCHROME, &why)
                         : nullptr;
     if (res.item_font)
         return true;
@@ -76,8 +76,8 @@ bool load_fonts(MenuResources& res) {
     // The copy that was read, when there is one: the player's own or the shipped one.
     const std::string path = asset_path(FONT_FILE);
     const std::string where = path == FONT_FILE ? " from the data directory" : "";
-    report_error("Cannot run", "The font \"" + path + "\" could not be loaded" + where +
-                                   (plain ? "." : " (" + check.reason + ")."));
+    report_error("Cannot run",
+                 "The font \"" + path + "\" could not be loaded" + where + " (" + why + ").");
     return false;
 }
 

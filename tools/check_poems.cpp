@@ -9,6 +9,7 @@
 // Exit status: 0 nothing to report, 1 problems found, 2 bad usage or a file
 // (collection or font) that cannot be read.
 #include "app/asset_file.h"
+#include "app/font_file.h"
 #include "app/shell.h"
 #include "game/levels.h"
 #include "game/poem_reader.h"
@@ -234,10 +235,11 @@ int main(int argc, char** argv) {
                      font_check.reason.c_str());
         return EXIT_USAGE;
     }
-    ALLEGRO_FONT* font = al_load_ttf_font(options.font.c_str(), -30, ALLEGRO_TTF_MONOCHROME);
+    // The game's own checks, so that a font the game refuses is refused here.
+    ALLEGRO_FONT* font = load_checked_font(options.font.c_str(), -30, ALLEGRO_TTF_MONOCHROME, &why);
     if (!font) {
-        std::fprintf(stderr, "%s: cannot be loaded as a font (give one with --font)\n",
-                     options.font.c_str());
+        std::fprintf(stderr, "%s: cannot be loaded as a font: %s (give another with --font)\n",
+                     options.font.c_str(), why.c_str());
         return EXIT_USAGE;
     }
 

@@ -21,12 +21,15 @@ run_packages=(
   g++ cmake make pkg-config
   liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev liballegro-audio5-dev
   liballegro-acodec5-dev liballegro-dialog5-dev liballegro-physfs5-dev libphysfs-dev libx11-dev
+  libpng-dev zlib1g-dev libfreetype-dev
   # run: the OpenGL driver the game draws with (Mesa; software rendering where no GPU)
   libgl1-mesa-dri
 )
 test_packages=(
   # tests and tools
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 zip
+  # WOFF2 fonts for the font tests (woff2_compress)
+  woff2
   # real-window tests
   xvfb xauth xdotool x11-apps imagemagick
   # the Debian package and its checks (CPack finds libraries with file and dpkg-shlibdeps)

@@ -1,5 +1,4 @@
 #include "game/atlas.h"
-#include "game/image_check.h"
 #include "search_path.h"
 
 #include <allegro5/allegro_image.h>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -236,7 +236,7 @@ const BadSheetCase BAD_SHEET_CASES[] = {
     {"missing",        Content::Nothing,    0,   0,   "not found"},
     {"zero_bytes",     Content::Empty,      0,   0,   "empty"},
     {"truncated",      Content::Truncated,  0,   0,   "cut short"},
-    {"not_an_image",   Content::Text,       0,   0,   "not an image"},
+    {"not_an_image",   Content::Text,       0,   0,   "not a PNG image"},
     {"image_64x64",    Content::Image,      64,  64,  "64 x 64"},
     {"one_row_short",  Content::Image,      128, 127, "smaller than the 128 x 128"},
     {"wide_but_short", Content::Image,      256, 64,  "256 x 64"},
@@ -297,57 +297,10 @@ TEST_P(AtlasBadSheet, FailsWithAReasonAndAnAllNullAtlas) {
 INSTANTIATE_TEST_SUITE_P(BadSheets, AtlasBadSheet, ::testing::ValuesIn(BAD_SHEET_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// --- an image checked against its header before it is decoded ---------------
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-uint32_t be32_at(const std::string& b, size_t at) {
-    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
-           uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
-}
-
-void put_le16(std::string& b, size_t at, uint32_t v) {
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char(v >> 8 & 0xFF);
-}
-
-void put_le32(std::string& b, size_t at, uint32_t v) {
-    put_le16(b, at, v & 0xFFFF);
-    put_le16(b, at + 2, v >> 16);
-}
-
-void put_be16(std::string& b, size_t at, uint32_t v) {
-    b[at] = char(v >> 8 & 0xFF);
-    b[at + 1] = char(v & 0xFF);
-}
-
-void put_be32(std::string& b, size_t at, uint32_t v) {
-    put_be16(b, at, v >> 16);
-    put_be16(b, at + 2, v & 0xFFFF);
-}
-
-// A 128 x 128 block-compressed texture of the kind the add-on reads.
-std::string dds_sheet(uint32_t width = 128, uint32_t height = 128) {
-    std::string b(128, '\0');
-    b.replace(0, 4, "DDS ");
-    put_le32(b, 4, 124);
-    put_le32(b, 8, 0x1007);
-    put_le32(b, 12, height);
-    put_le32(b, 16, width);
-    put_le32(b, 76, 32);
-    put_le32(b, 80, 4); // the four-character code below is in use
-    b.replace(84, 4, "DXT1");
-    put_le32(b, 108, 0x1000);
-    return b + std::string(size_t((width + 3) / 4) * ((height + 3) / 4) * 8, '\x55');
-}
+// --- the sheet in another format, and the sheet's own pixels -----------------
 
 // The shipped sheet, written out in the given format by the image add-on.
 std::string sheet_as(const char* type) {
-    if (std::string(type) == ".dds")
-        return dds_sheet();
     ALLEGRO_FILE_INTERFACE const* old = al_get_new_file_interface();
     al_set_standard_file_interface();
     ALLEGRO_BITMAP* sheet = al_load_bitmap(PLUMRAE_DATA_DIR "/tiles.png");
@@ -356,7 +309,7 @@ std::string sheet_as(const char* type) {
     std::string path = std::string(name) + type;
     std::string bytes;
     if (sheet && fd >= 0 && al_save_bitmap(path.c_str(), sheet))
-        bytes = read_file(path);
+        bytes = read_bytes(path);
     al_destroy_bitmap(sheet);
     if (fd >= 0) {
         close(fd);
@@ -367,26 +320,9 @@ std::string sheet_as(const char* type) {
     return bytes;
 }
 
-// Where the format keeps the width, to claim 16384 pixels there.
-std::string claim_16384_wide(std::string b, const std::string& type) {
-    if (type == ".png") {
-        put_be32(b, 16, 16384);
-    } else if (type == ".jpg") {
-        size_t sof = b.find("\xFF\xC0");
-        put_be16(b, sof + 7, 16384);
-    } else if (type == ".bmp") {
-        put_le32(b, 18, 16384);
-    } else if (type == ".pcx") {
-        put_le16(b, 8, 16383); // xmax; xmin is 0
-    } else if (type == ".tga") {
-        put_le16(b, 12, 16384);
-    } else if (type == ".dds") {
-        put_le32(b, 16, 16384);
-    } else if (type == ".webp") {
-        b[21] = char(0xFF); // the lossless stream's 14 bits of width - 1
-        b[22] = char(uint8_t(b[22]) | 0x3F);
-    }
-    return b;
+void put_be32(std::string& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + size_t(i)] = char(v >> (24 - 8 * i) & 0xFF);
 }
 
 // The sheet with a chunk put in right after IHDR (which ends at byte 33).
@@ -404,168 +340,67 @@ std::string with_chunk_after_header(std::string b, const char* type, const std::
     return b.insert(33, chunk);
 }
 
-struct Formats : ::testing::Test {
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(al_init());
-        ASSERT_TRUE(al_init_image_addon());
-        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-    }
-
-    // Checks bytes as the atlas does: identified, then checked from the start.
-    // The same bytes checked in memory, as the fuzzer checks them, must come
-    // to the same answer.
-    static ImageCheck check_bytes(const std::string& bytes, std::string* identified = nullptr) {
-        char name[] = "/tmp/plumrae_check_XXXXXX";
-        int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-        close(fd);
-        ALLEGRO_FILE_INTERFACE const* old = al_get_new_file_interface();
-        al_set_standard_file_interface();
-        ALLEGRO_FILE* file = al_fopen(name, "rb");
-        const char* type = file ? al_identify_bitmap_f(file) : nullptr;
-        if (identified)
-            *identified = type ? type : "";
-        ImageCheck check{ImageFault::UnknownType, 0, 0};
-        if (type) {
-            check = check_image_file(file, type);
-            const ImageCheck in_memory = check_image_bytes(
-                reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), type);
-            EXPECT_EQ(int(in_memory.fault), int(check.fault)) << type << " in memory";
-            EXPECT_EQ(in_memory.width, check.width) << type << " in memory";
-            EXPECT_EQ(in_memory.height, check.height) << type << " in memory";
-        }
-        if (file)
-            al_fclose(file);
-        al_set_new_file_interface(old);
-        std::remove(name);
-        return check;
-    }
+struct FormatCase {
+    const char* type; // as the image add-on saves it
+    const char* kind; // as the message names it
 };
 
-// Every format the image add-on identifies, as the add-on itself writes it.
-const char* const IMAGE_TYPES[] = {".png", ".jpg", ".bmp", ".pcx", ".tga", ".dds", ".webp"};
-
-struct DamageCase {
-    const char* name;
-    std::string (*damage)(std::string bytes, const std::string& type);
-    ImageFault fault;
-};
-
-void PrintTo(const DamageCase& c, std::ostream* os) {
-    *os << c.name;
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.type;
 }
 
 // clang-format off
-const DamageCase DAMAGE_CASES[] = {
-    // name                 damage to a sheet of each format                                   fault
-    {"whole",               [](std::string b, const std::string&) { return b; },              ImageFault::None},
-    {"trailing_bytes",      [](std::string b, const std::string&) { return b + std::string(70000, '\0'); },
-                                                                                               ImageFault::None},
-    {"last_byte_missing",   [](std::string b, const std::string&) { return b.substr(0, b.size() - 1); },
-                                                                                               ImageFault::CutShort},
-    {"half_the_file",       [](std::string b, const std::string&) { return b.substr(0, b.size() / 2); },
-                                                                                               ImageFault::CutShort},
-    {"header_only",         [](std::string b, const std::string&) { return b.substr(0, 30); },
-                                                                                               ImageFault::CutShort},
-    {"claims_16384_wide",   claim_16384_wide,                                                  ImageFault::Oversized},
+const FormatCase OTHER_FORMATS[] = {
+    // type    named as
+    {".jpg",   "a JPEG image"},
+    {".bmp",   "a BMP image"},
+    {".pcx",   "a PCX image"},
+    {".tga",   "a TGA image"},
+    {".webp",  "a WebP image"},
 };
 // clang-format on
 
-class ImageDamage : public Formats,
-                    public ::testing::WithParamInterface<std::tuple<const char*, DamageCase>> {};
+class AtlasOtherFormat : public AtlasFiles, public ::testing::WithParamInterface<FormatCase> {};
 
-TEST_P(ImageDamage, IsFoundFromTheHeaderBeforeDecoding) {
-    const std::string type = std::get<0>(GetParam());
-    const DamageCase& c = std::get<1>(GetParam());
-    const std::string whole = sheet_as(type.c_str());
-    ASSERT_GT(whole.size(), 100u) << "the add-on wrote no " << type;
-    std::string identified;
-    const ImageCheck check = check_bytes(c.damage(whole, type), &identified);
-    ASSERT_EQ(identified, type) << "still identified as the same format";
-    EXPECT_EQ(check.fault, c.fault);
-    if (c.fault == ImageFault::Oversized) {
-        EXPECT_EQ(check.width, 16384u);
-        EXPECT_EQ(check.height, 128u);
-    }
+// Each as an image program writes it, whole and valid: refused by its kind.
+TEST_P(AtlasOtherFormat, IsRefusedAndNamed) {
+    const std::string bytes = sheet_as(GetParam().type);
+    ASSERT_GT(bytes.size(), 100u) << "the add-on wrote no " << GetParam().type;
+    write_bytes(scratch + "/tiles.png", bytes);
+    EXPECT_FALSE(load_from(scratch));
+    EXPECT_TRUE(all_null(atlas));
+    EXPECT_NE(error.find(std::string("tiles.png: the file is ") + GetParam().kind +
+                         "; the game reads PNG only"),
+              std::string::npos)
+        << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ImageDamage,
-                         ::testing::Combine(::testing::ValuesIn(IMAGE_TYPES),
-                                            ::testing::ValuesIn(DAMAGE_CASES)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) + 1) + "_" +
-                                    std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Formats, AtlasOtherFormat, ::testing::ValuesIn(OTHER_FORMATS),
+                         [](const auto& info) { return std::string(info.param.type + 1); });
 
-// clang-format off
-const DamageCase PNG_CASES[] = {
-    // name                       damage to the shipped sheet                                  fault
-    {"pixel_data_changed",        [](std::string b, const std::string&) { b[b.size() / 2] ^= 0x40; return b; },
-                                                                                               ImageFault::Damaged},
-    {"text_chunk_with_bad_crc",   [](std::string b, const std::string&) {
-                                      return with_chunk_after_header(b, "tEXt", std::string("Comment\0hi", 10), false); },
-                                                                                               ImageFault::None},
-    {"critical_chunk_bad_crc",    [](std::string b, const std::string&) {
-                                      return with_chunk_after_header(b, "PLTE", std::string(3, '\0'), false); },
-                                                                                               ImageFault::Damaged},
-    {"chunk_claims_2_gb",         [](std::string b, const std::string&) { put_be32(b, 33, 0x7FFFFFF0u); return b; },
-                                                                                               ImageFault::CutShort},
-    {"chunk_type_not_letters",    [](std::string b, const std::string&) { b[37] = '1'; return b; },
-                                                                                               ImageFault::Damaged},
-};
-// clang-format on
-
-class PngDamage : public Formats, public ::testing::WithParamInterface<DamageCase> {};
-
-TEST_P(PngDamage, OnlyCriticalChunksMustSumUp) {
-    const std::string shipped = read_bytes(std::string(PLUMRAE_DATA_DIR) + "/tiles.png");
-    ASSERT_EQ(shipped.substr(12, 4), "IHDR");
-    ASSERT_EQ(be32_at(shipped, 8), 13u);
-    EXPECT_EQ(check_bytes(GetParam().damage(shipped, ".png")).fault, GetParam().fault);
-}
-
-INSTANTIATE_TEST_SUITE_P(Png, PngDamage, ::testing::ValuesIn(PNG_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A header that promises a huge image, then a sparse gigabyte: found at once
-// for the formats whose size is known, and within the read limit for a JPEG
-// scan, whose end is found only by reading.
-TEST_F(Formats, ReadsNoFurtherThanTheLimit) {
-    char name[] = "/tmp/plumrae_sparse_XXXXXX";
-    int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    std::string jpeg = sheet_as(".jpg");
-    const size_t scan = jpeg.find("\xFF\xDA");
-    ASSERT_NE(scan, std::string::npos);
-    const size_t scan_header =
-        scan + 2 + (size_t(uint8_t(jpeg[scan + 2])) << 8 | uint8_t(jpeg[scan + 3]));
-    ASSERT_EQ(write(fd, jpeg.data(), scan_header), ssize_t(scan_header));
-    ASSERT_EQ(ftruncate(fd, off_t(1) << 30), 0);
-    close(fd);
+// The sheet the game decodes holds the very colours the image add-on reads
+// from the file, alpha not multiplied in.
+TEST_F(AtlasFiles, SheetHoldsTheFilesOwnColours) {
+    ASSERT_TRUE(load_from(PLUMRAE_DATA_DIR)) << error;
     al_set_standard_file_interface();
-    ALLEGRO_FILE* file = al_fopen(name, "rb");
-    ASSERT_NE(file, nullptr);
-    const ImageCheck check = check_image_file(file, ".jpg");
-    const int64_t passed = al_ftell(file);
-    al_fclose(file);
-    std::remove(name);
-    EXPECT_EQ(check.fault, ImageFault::TooMuchData);
-    EXPECT_LE(passed, IMAGE_READ_MAX_BYTES + 64 * 1024);
-}
-
-// Not one good image of any format is turned away: each loads as the sheet.
-TEST_F(AtlasFiles, WholeSheetOfEveryFormatLoads) {
-    for (const char* type : IMAGE_TYPES) {
-        if (std::string(type) == ".dds")
-            continue; // compressed textures need a display to be drawn on
-        write_bytes(scratch + "/tiles.png", sheet_as(type));
-        EXPECT_TRUE(load_from(scratch)) << type << ": " << error;
-        EXPECT_EQ(al_get_bitmap_width(atlas.sheet), ATLAS_MIN_SIZE) << type;
-        destroy_tile_atlas(atlas);
-        PHYSFS_unmount(scratch.c_str());
-        mounted.clear();
-    }
+    ALLEGRO_BITMAP* reference =
+        al_load_bitmap_flags(PLUMRAE_DATA_DIR "/tiles.png", ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+    ASSERT_NE(reference, nullptr);
+    const int w = al_get_bitmap_width(reference), h = al_get_bitmap_height(reference);
+    ASSERT_EQ(al_get_bitmap_width(atlas.sheet), w);
+    ASSERT_EQ(al_get_bitmap_height(atlas.sheet), h);
+    int differ = 0, translucent = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char a[4], b[4];
+            al_unmap_rgba(al_get_pixel(atlas.sheet, x, y), &a[0], &a[1], &a[2], &a[3]);
+            al_unmap_rgba(al_get_pixel(reference, x, y), &b[0], &b[1], &b[2], &b[3]);
+            differ += std::memcmp(a, b, 4) != 0;
+            translucent += a[3] > 0 && a[3] < 255;
+        }
+    al_destroy_bitmap(reference);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(translucent, 0) << "the sheet has soft edges whose colour must stay as drawn";
 }
 
 TEST_F(AtlasFiles, PngWithABadOptionalChunkLoads) {

@@ -13,8 +13,8 @@ FUZZ_SECONDS=${PLUMRAE_FUZZ_SECONDS:-30}
 mkdir -p "$FUZZ_OUT"
 
 # fuzz_build NAME FILE...: builds $FUZZ_OUT/NAME from the source files given
-# (paths in the source tree; headers only count for staleness) unless it is
-# newer than all of them.
+# (paths in the source tree; headers only count for staleness; -lNAME links a
+# system library) unless it is newer than all of them.
 fuzz_build() {
     local fuzzer=$FUZZ_OUT/$1 stale=0 f
     shift
@@ -23,15 +23,19 @@ fuzz_build() {
         exit 1
     fi
     [ -x "$fuzzer" ] || stale=1
-    local sources=()
+    local sources=() libraries=()
     for f in "$@"; do
+        if [[ $f == -l* ]]; then
+            libraries+=("$f")
+            continue
+        fi
         [ "$FUZZ_SRC/$f" -nt "$fuzzer" ] && stale=1
         [[ $f == *.cpp ]] && sources+=("$FUZZ_SRC/$f")
     done
     if [ "$stale" = 1 ]; then
         echo "Building $fuzzer"
         clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined \
-            -fno-sanitize-recover=undefined -I"$FUZZ_SRC" "${sources[@]}" -o "$fuzzer.tmp"
+            -fno-sanitize-recover=undefined -I"$FUZZ_SRC" "${sources[@]}" "${libraries[@]}" -o "$fuzzer.tmp"
         mv "$fuzzer.tmp" "$fuzzer"
     fi
 }

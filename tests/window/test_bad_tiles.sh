@@ -3,9 +3,12 @@
 # "Error" box and the same line on stderr, naming the file and the cause) and
 # the title menu comes back; once the sheet is good again, Play shows a board.
 # One game process lives through every case in turn: the sheet is read afresh
-# at each Play. Every format the image add-on reads is checked against its
-# header before it is decoded (a short file of each is refused), and the
-# game's peak resident memory stays under 300 MB throughout.
+# at each Play. The sheet is a PNG and nothing else: another kind of image is
+# named and refused by its first bytes, and a PNG is walked chunk by chunk
+# against the game's limits before it is decoded. The big inputs (millions of
+# chunks, text that inflates to gigabytes, 4096 x 4096 sheets) are made here
+# by bad_data/make_bad_data.py. The game's peak resident memory stays under
+# 300 MB throughout.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
@@ -76,9 +79,8 @@ d[sof + 5:sof + 9] = struct.pack(">HH", 16384, 16384)
 open(sys.argv[1], "wb").write(d)
 EOF2
 }
-# The sheet in another format the image add-on reads, cut short. (Every
-# format, cut every way, is in the unit tests; here a BMP, as the BMP that
-# played a black board, and a WebP of the kind image editors write.)
+# The sheet in another format, cut short: refused for its kind before its
+# length matters. (Every kind the first bytes name is in the unit tests.)
 cut_as() {
     local format=$1
     shift
@@ -87,28 +89,63 @@ cut_as() {
 }
 make_bmp_cut_short() { cut_as BMP; }
 make_webp_cut_short() { cut_as WEBP; }
+MAKE_BAD="$(dirname "$0")/bad_data/make_bad_data.py"
+make_bad() { python3 "$MAKE_BAD" "$1" "$SHIPPED" "$SHEET" "${2:-0}"; }
+# 11.7 million empty pixel chunks, 140 MB, before the sheet's own.
+make_empty_idats_140mb() { make_bad empty_idats 11700000; }
+# Fewer, but more than the chunk limit: 20,000 of them, 240 KB.
+make_empty_idats_20000() { make_bad empty_idats 20000; }
+# 12.7 million empty text chunks, 152 MB.
+make_text_chunks_12m() { make_bad text_chunks 12700000; }
+# 2,000 compressed text chunks of 7.9 MB each once inflated: a 15 MB file.
+make_ztxt_bombs_2000() { make_bad ztxt_bombs 2000; }
+# As many as the limit allows: the decoder never inflates them.
+make_ztxt_bombs_500() { make_bad ztxt_bombs 500; }
+# A progressive JPEG of the sheet with 2,000 refinement scans.
+make_jpeg_2000_scans() {
+    convert "$SHIPPED" -interlace JPEG "JPG:$WIN_TMP/progressive.jpg"
+    python3 "$MAKE_BAD" jpeg_many_scans "$WIN_TMP/progressive.jpg" "$SHEET" 2000
+}
+# Valid 4096 x 4096 sheets of three kinds.
+make_webp_4096() { convert "$SHIPPED" -background none -extent 4096x4096 -define webp:lossless=true "WEBP:$SHEET"; }
+make_jpeg_4096() { convert "$SHIPPED" -background white -extent 4096x4096 -interlace JPEG "JPG:$SHEET"; }
+make_png16_interlaced_4096() { make_bad png_16bit_interlaced 4096; }
+# The largest sheet the game takes, in the format that costs a decoder most.
+make_png16_interlaced_1024() {
+    convert "$SHIPPED" -background none -extent 1024x1024 -depth 16 -interlace PNG "PNG64:$SHEET"
+}
 restore() { rm -rf "$SHEET" && cp "$SHIPPED" "$SHEET"; }
 
-# case            | maker                  | what Play does | what the message says
+# case                    | maker                      | what Play does | what the message says
 CASES="
-missing           | make_missing           | refused | not found
-zero_bytes        | make_empty             | refused | empty
-truncated         | make_truncated         | refused | cut short
-png_header_only   | make_png_header_only   | refused | cut short
-damaged_chunk     | make_bad_crc           | refused | damaged
-bad_text_crc      | make_bad_text_crc      | runs
-not_an_image      | make_not_an_image      | refused | not an image
-smaller_than_128  | make_small             | refused | smaller than the 128 x 128
-huge_16384        | make_huge              | refused | 16384 x 16384
-a_directory       | make_directory         | refused | a directory, not a file
-named_pipe        | make_named_pipe        | refused | a named pipe (FIFO), not a file
-link_to_zeros     | make_link_to_zeros     | refused | a device, not a file
-link_to_own       | make_link_to_own       | runs
-sparse_tail_100g  | make_sparse_tail       | runs
-jpeg_claims_16384 | make_jpeg_claims_16384 | refused | 16384 x 16384
-bmp_cut_short     | make_bmp_cut_short     | refused | cut short
-webp_cut_short    | make_webp_cut_short    | refused | cut short
-shipped_again     | restore                | runs
+missing                   | make_missing               | refused | not found
+zero_bytes                | make_empty                 | refused | empty
+truncated                 | make_truncated             | refused | cut short
+png_header_only           | make_png_header_only       | refused | cut short
+damaged_chunk             | make_bad_crc               | refused | damaged
+bad_text_crc              | make_bad_text_crc          | runs
+not_an_image              | make_not_an_image          | refused | the file is not a PNG image; the game reads PNG only
+smaller_than_128          | make_small                 | refused | smaller than the 128 x 128
+huge_16384                | make_huge                  | refused | 16384 x 16384 pixels, larger than the 1024 x 1024
+a_directory               | make_directory             | refused | a directory, not a file
+named_pipe                | make_named_pipe            | refused | a named pipe (FIFO), not a file
+link_to_zeros             | make_link_to_zeros         | refused | a device, not a file
+link_to_own               | make_link_to_own           | runs
+sparse_tail_100g          | make_sparse_tail           | runs
+jpeg_claims_16384         | make_jpeg_claims_16384     | refused | the file is a JPEG image; the game reads PNG only
+bmp_cut_short             | make_bmp_cut_short         | refused | the file is a BMP image
+webp_cut_short            | make_webp_cut_short        | refused | the file is a WebP image
+empty_idats_140mb         | make_empty_idats_140mb     | refused | more than 16384 chunks
+empty_idats_20000         | make_empty_idats_20000     | refused | more than 16384 chunks
+text_chunks_12m           | make_text_chunks_12m       | refused | more than 512 optional chunks
+ztxt_bombs_2000           | make_ztxt_bombs_2000       | refused | more than 512 optional chunks
+ztxt_bombs_500            | make_ztxt_bombs_500        | runs
+jpeg_2000_scans           | make_jpeg_2000_scans       | refused | the file is a JPEG image
+webp_lossless_4096        | make_webp_4096             | refused | the file is a WebP image
+jpeg_progressive_4096     | make_jpeg_4096             | refused | the file is a JPEG image
+png16_interlaced_4096     | make_png16_interlaced_4096 | refused | 4096 x 4096 pixels, larger than the 1024 x 1024
+png16_interlaced_1024     | make_png16_interlaced_1024 | runs
+shipped_again             | restore                    | runs
 "
 
 win_start_x 640x480x24

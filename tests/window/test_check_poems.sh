@@ -4,9 +4,10 @@
 # refuses a whole file too: UTF-16, carriage returns alone, a line with no end
 # in the first 16 MB), a byte-order mark is only noted, and bad usage or a
 # file that cannot be read (missing, a directory, a named pipe, a device)
-# gives 2. Without --font it reads the font the game would (the player's own,
-# else the one beside the game), from any working directory. Needs no X
-# server; every run is bounded by timeout.
+# gives 2, as does a font the game's own check refuses. Without --font it
+# reads the font the game would (the player's own, else the one beside the
+# game), from any working directory. Needs no X server; every run is bounded
+# by timeout.
 set -euo pipefail
 
 src=${PLUMRAE_SOURCE_DIR:?PLUMRAE_SOURCE_DIR is not set}
@@ -74,6 +75,9 @@ expect 2 "cannot be read \(a named pipe \(FIFO\), not a file\)" --font "$font" "
 expect 2 "cannot be read \(a device, not a file\)" --font "$font" "$work/zeros.txt"
 expect 2 "cannot be read \(a named pipe" --font "$work/fifo.txt" "$work/good.txt"
 expect 2 "cannot be loaded as a font" --font "$work/good.txt" "$work/good.txt"
+# A font the game refuses for its metrics is refused here by the same check.
+python3 "$src/tests/window/bad_data/make_bad_data.py" tiny_metrics "$font" "$work/tiny.otf" 4
+expect 2 "cannot be loaded as a font: the font's vertical metrics are broken" --font "$work/tiny.otf" "$work/good.txt"
 # The player's own font comes first, as in the game.
 mkdir -p "$XDG_DATA_HOME/plumrae"
 echo "not a font" >"$XDG_DATA_HOME/plumrae/jap.otf"

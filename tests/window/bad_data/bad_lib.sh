@@ -20,7 +20,9 @@
 #                                  stderr naming FILE, and saying REASON if given) and
 #                                  the title menu comes back; prints the time from the
 #                                  Return to the box as a figure
-#   bad_play_runs CASE             Play: a board comes up; Escape brings the menu back
+#   bad_play_runs CASE             Play: a board comes up (the time from the Return to
+#                                  the screenshot that shows it is printed as a figure);
+#                                  Escape brings the menu back
 #   bad_check_memory CASE          fail if the game's peak resident memory (VmHWM) has
 #                                  reached BAD_MEMORY_LIMIT_MB (not judged in a
 #                                  sanitized build, whose shadow memory counts too)
@@ -154,11 +156,13 @@ bad_check_memory() {
 }
 
 bad_play_runs() {
-    local name=$1
+    local name=$1 t0
     bad_stderr_mark
+    t0=$(bad_now_ms)
     bad_press_play
     game_park
     game_wait_for board 60 || win_fail "$name: Play did not show a board"
+    echo "  figure: $name: Play to the board at most $(($(bad_now_ms) - t0)) ms"
     # libpng warns of a damaged optional chunk that it skips; the game says nothing.
     local said
     said=$(bad_stderr_since_mark | grep -v '^libpng warning: ')
@@ -200,6 +204,7 @@ bad_run_play_cases() {
         runs) bad_play_runs "$name" ;;
         esac
         bad_check_memory "$name"
+        echo "  figure: $name: peak resident memory so far $(($(bad_peak_kb) / 1024)) MB"
         bad_ok "$name"
     done <<<"$cases"
     echo "figure: peak resident memory of the game through the $file table: $(($(bad_peak_kb) / 1024)) MB"
