@@ -592,7 +592,7 @@ VerseLanguage verse_language(const std::string& verse) {
     }
     if (japanese)
         return VerseLanguage::Japanese;
-    return latin ? VerseLanguage::English : VerseLanguage::Neither;
+    return latin ? VerseLanguage::English : VerseLanguage::NoLetters;
 }
 
 std::vector<JapaneseToken> split_by_script(const std::string& verse) {

@@ -38,9 +38,10 @@
 constexpr int HAIKU_FORM[3] = {5, 7, 5};
 
 enum class VerseLanguage {
-    Japanese, // has kana or kanji
-    English,  // has Latin letters and no other script
-    Neither,  // a letter of another script; or no letter at all
+    Japanese,  // has kana or kanji
+    English,   // has Latin letters and no other script
+    Neither,   // a letter of another script
+    NoLetters, // digits, punctuation and spaces alone: the poem's language decides
 };
 
 // One token of a Japanese verse: its text and, when the analyser knew it,

@@ -198,7 +198,7 @@ const LanguageCase LANGUAGE_CASES[] = {
     {"\ud55c\uad6d\uc5b4", VerseLanguage::Neither},                   // Hangul
     {"\u043f\u0440\u0438\u0432\u0435\u0442", VerseLanguage::Neither}, // Cyrillic
     {"\U0001F338 spring", VerseLanguage::Neither},                    // an emoji
-    {"... !", VerseLanguage::Neither},
+    {"17 ... !", VerseLanguage::NoLetters},
 };
 
 TEST(VerseLanguage, ByScript) {
