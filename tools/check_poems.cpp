@@ -464,6 +464,9 @@ bool write_preview(const Options& options, const std::vector<PoemRecord>& record
     std::printf("  preview: %zu poem screen(s) of %dx%d and %s in %s\n", records.size(),
                 options.preview_width, options.preview_height, CONTACT_SHEET_FILE,
                 options.preview_dir.c_str());
+    if (records.size() > CONTACT_SHEET_MAX_POEMS)
+        std::printf("  preview: the contact sheet shows the first %zu poems\n",
+                    CONTACT_SHEET_MAX_POEMS);
     return true;
 }
 

@@ -245,7 +245,8 @@ bool save(ALLEGRO_BITMAP* bitmap, const std::string& path, std::string* why) {
 bool draw_all(GameState& game, const PreviewRequest& request,
               const std::vector<PreviewCaption>& captions, std::string* why) {
     ALLEGRO_BITMAP* frame = al_create_bitmap(request.width, request.height);
-    Sheet sheet = create_sheet(request, game.poems.size());
+    const size_t on_sheet = std::min(game.poems.size(), CONTACT_SHEET_MAX_POEMS);
+    Sheet sheet = create_sheet(request, on_sheet);
     bool ok = frame && sheet.bitmap;
     if (!ok)
         *why = "no memory for a picture of " + std::to_string(request.width) + "x" +
@@ -257,7 +258,8 @@ bool draw_all(GameState& game, const PreviewRequest& request,
         draw_game_scene(game);
         mark_poem(game, game.poems[i], request.missing_glyphs);
         ok = save(frame, request.dir + "/" + preview_file_name(i, game.poems.size()), why) &&
-             add_to_sheet(sheet, i, frame, i < captions.size() ? captions[i] : PreviewCaption{});
+             (i >= on_sheet ||
+              add_to_sheet(sheet, i, frame, i < captions.size() ? captions[i] : PreviewCaption{}));
     }
     ok = ok && save(sheet.bitmap, request.dir + "/" + CONTACT_SHEET_FILE, why);
     destroy_sheet(sheet);

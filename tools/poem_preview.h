@@ -41,11 +41,15 @@ constexpr int PREVIEW_MIN_SIDE = 64;
 constexpr int PREVIEW_MAX_WIDTH = 7680;
 constexpr int PREVIEW_MAX_HEIGHT = 4320;
 constexpr char CONTACT_SHEET_FILE[] = "contact-sheet.png";
+// The contact sheet shows the first this many poems: 30 rows of 4 stay under
+// 8,000 pixels high, about 40 MB while it is drawn.
+constexpr size_t CONTACT_SHEET_MAX_POEMS = 120;
 
 // "poem-01.png" for the first of up to 99 poems, "poem-001.png" past that.
 std::string preview_file_name(size_t index, size_t count);
 
-// Writes one picture a record and the contact sheet into request.dir. Needs
+// Writes one picture a record and the contact sheet (of the first
+// CONTACT_SHEET_MAX_POEMS) into request.dir. Needs
 // the font, image and primitives add-ons started. On false why says what
 // could not be loaded, drawn or written.
 bool write_previews(const PreviewRequest& request, const std::vector<PoemRecord>& records,
