@@ -190,6 +190,7 @@ struct LanguageCase {
     VerseLanguage language;
 };
 
+// verse                                    language
 const LanguageCase LANGUAGE_CASES[] = {
     {"夜の雪", VerseLanguage::Japanese},
     {"NHKの夜", VerseLanguage::Japanese},
@@ -214,6 +215,7 @@ struct DictionaryLineCase {
     bool sibilant;
 };
 
+// line                                 entry  word         syllables sibilant
 const DictionaryLineCase DICTIONARY_LINE_CASES[] = {
     {"every(2) EH V R IY", true, "every", 2, false},
     {"nobody's N OW B AA D IY Z", true, "nobody's", 3, true},
@@ -250,14 +252,15 @@ TEST(SoundDictionary, KeepsOnlyWordsAskedForWithTheirVariants) {
 }
 
 TEST(MecabOutput, ReadingIsTheEighthFeature) {
-    const std::string output = "夜\t名詞,副詞可能,*,*,*,*,夜,ヨル,ヨル\n"
+    // The ninth, the pronunciation, writes a long vowel as ー.
+    const std::string output = "東京\t名詞,固有名詞,地域,一般,*,*,東京,トウキョウ,トーキョー\n"
                                "17\t名詞,数,*,*,*,*,*\n"
                                "、\t記号,読点,*,*,*,*,、,、,、\n"
                                "EOS\n";
     const std::vector<JapaneseToken> tokens = parse_mecab_output(output);
     ASSERT_EQ(tokens.size(), 3u);
-    EXPECT_EQ(tokens[0].surface, "夜");
-    EXPECT_EQ(tokens[0].reading, "ヨル");
+    EXPECT_EQ(tokens[0].surface, "東京");
+    EXPECT_EQ(tokens[0].reading, "トウキョウ");
     EXPECT_EQ(tokens[1].surface, "17");
     EXPECT_EQ(tokens[1].reading, "");
     EXPECT_EQ(tokens[2].reading, "、");
@@ -270,6 +273,7 @@ struct AnalysedCase {
     const char* how;
 };
 
+// verse         morae  how
 const AnalysedCase ANALYSED_CASES[] = {
     {"夜の雪", 5, "ヨ・ル ノ ユ・キ"},
     {"東京タワー", 7, "ト・ウ・キョ・ウ タ・ワ・ー"},
