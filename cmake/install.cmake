@@ -10,9 +10,11 @@
 # The commands go to games/ when the prefix is /usr (Debian's place for games,
 # so also in the package) and to bin/ under any other prefix, such as ~/.local.
 #
-# Two packages come out of it, as Debian splits a game: plumrae, the programs
-# and everything that names them, and plumrae-data, the architecture-
-# independent assets they read.
+# Three packages come out of it, as Debian splits a game: plumrae, the game
+# and everything that names it, plumrae-data, the architecture-independent
+# assets, and plumrae-check-poems, the collection checker, whose analyser and
+# dictionaries (some 90 MB, opened at run time) are its Recommends, so that a
+# player who installs the game alone gets none of them.
 #
 # A packager names the packages' maintainer and the project's home page:
 #   cmake -DPLUMRAE_MAINTAINER="Name <address>" -DPLUMRAE_HOMEPAGE=https://...
@@ -31,6 +33,7 @@ set(PLUMRAE_GAME_DIR libexec/plumrae)
 set(PLUMRAE_SHARE_DIR share/games/plumrae)
 set(PLUMRAE_DOC_DIR share/doc/plumrae)
 set(PLUMRAE_DATA_DOC_DIR share/doc/plumrae-data)
+set(PLUMRAE_CHECKER_DOC_DIR share/doc/plumrae-check-poems)
 set(PLUMRAE_PACKAGING_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 set(PLUMRAE_STAGE_DIR ${CMAKE_CURRENT_BINARY_DIR}/install)
 set(PLUMRAE_APP_ID io.github.plumrae.Plumrae)
@@ -42,18 +45,21 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # --- the executables and their data -----------------------------------------
+# Each program with the component (package) it ships in.
 set(PLUMRAE_PROGRAMS plumrae)
+set(plumrae_COMPONENT game)
 if(TARGET plumrae-check-poems)
   list(APPEND PLUMRAE_PROGRAMS plumrae-check-poems)
+  set(plumrae-check-poems_COMPONENT checker)
 endif()
-install(TARGETS ${PLUMRAE_PROGRAMS} RUNTIME DESTINATION ${PLUMRAE_GAME_DIR} COMPONENT game)
-# A stripped binary still carries the compiler's notes; Debian's own strip step
-# removes them too.
 foreach(program ${PLUMRAE_PROGRAMS})
+  install(TARGETS ${program} RUNTIME DESTINATION ${PLUMRAE_GAME_DIR} COMPONENT ${${program}_COMPONENT})
+  # A stripped binary still carries the compiler's notes; Debian's own strip
+  # step removes them too.
   install(CODE "if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PLUMRAE_GAME_DIR}/${program}\")
-  endif()" COMPONENT game)
+  endif()" COMPONENT ${${program}_COMPONENT})
 endforeach()
 
 # Everything in data/ ships, whatever lands there later; the directory is read
@@ -68,21 +74,19 @@ install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/data/ DESTINATION ${PLUMRAE_DATA_D
 file(MAKE_DIRECTORY ${PLUMRAE_STAGE_DIR}/game ${PLUMRAE_STAGE_DIR}/commands)
 file(CREATE_LINK ../../${PLUMRAE_SHARE_DIR} ${PLUMRAE_STAGE_DIR}/game/data SYMBOLIC)
 install(FILES ${PLUMRAE_STAGE_DIR}/game/data DESTINATION ${PLUMRAE_GAME_DIR} COMPONENT game)
-set(PLUMRAE_COMMAND_LINKS "")
+# The prefix is known only when installing: cpack and `cmake --install
+# --prefix` choose it then. Every link lies one level below the prefix, so the
+# same relative target serves games/ and bin/.
 foreach(program ${PLUMRAE_PROGRAMS})
   file(CREATE_LINK ../${PLUMRAE_GAME_DIR}/${program} ${PLUMRAE_STAGE_DIR}/commands/${program} SYMBOLIC)
-  list(APPEND PLUMRAE_COMMAND_LINKS ${PLUMRAE_STAGE_DIR}/commands/${program})
+  install(CODE "if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(plumrae_command_dir games)
+    else()
+      set(plumrae_command_dir bin)
+    endif()
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${plumrae_command_dir}\" TYPE FILE
+      FILES ${PLUMRAE_STAGE_DIR}/commands/${program})" COMPONENT ${${program}_COMPONENT})
 endforeach()
-# The prefix is known only when installing: cpack and `cmake --install
-# --prefix` choose it then. Both links lie one level below the prefix, so the
-# same relative target serves games/ and bin/.
-install(CODE "if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-    set(plumrae_command_dir games)
-  else()
-    set(plumrae_command_dir bin)
-  endif()
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${plumrae_command_dir}\" TYPE FILE
-    FILES ${PLUMRAE_COMMAND_LINKS})" COMPONENT game)
 
 # --- documents: gzip -9n, as Debian ships them, with no name or time inside ---
 find_program(GZIP gzip)
@@ -114,8 +118,10 @@ install(FILES ${PLUMRAE_STAGE_DIR}/changelog.gz ${PLUMRAE_PACKAGING_DIR}/copyrig
   DESTINATION ${PLUMRAE_DATA_DOC_DIR} COMPONENT data)
 install(FILES ${PLUMRAE_STAGE_DIR}/plumrae.6.gz DESTINATION share/man/man6 COMPONENT game)
 if(TARGET plumrae-check-poems)
+  install(FILES ${PLUMRAE_STAGE_DIR}/changelog.gz ${PLUMRAE_PACKAGING_DIR}/copyright
+    DESTINATION ${PLUMRAE_CHECKER_DOC_DIR} COMPONENT checker)
   install(FILES ${PLUMRAE_STAGE_DIR}/plumrae-check-poems.6.gz DESTINATION share/man/man6
-    COMPONENT game)
+    COMPONENT checker)
 endif()
 
 # --- desktop integration ------------------------------------------------------
@@ -170,22 +176,36 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL game data)
+if(TARGET plumrae-check-poems)
+  list(APPEND CPACK_COMPONENTS_ALL checker)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PLUMRAE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
-# package          name           architecture  depends on
-# game             plumrae        the build's   its libraries, plumrae-data
-# data             plumrae-data   all           nothing
+# package   name                 architecture  depends on                   recommends
+# game      plumrae              the build's   its libraries, plumrae-data  nothing
+# data      plumrae-data         all           nothing                      nothing
+# checker   plumrae-check-poems  the build's   its libraries, plumrae       MeCab, IPAdic, the
+#                                                                           CMU dictionary
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME plumrae)
 set(CPACK_DEBIAN_DATA_PACKAGE_NAME plumrae-data)
 set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_CHECKER_PACKAGE_NAME plumrae-check-poems)
 # dpkg-shlibdeps reads the libraries the programs link and adds them to Depends.
 set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_CHECKER_PACKAGE_SHLIBDEPS ON)
 # The native dialog add-on is opened at run time, for an error box, so
 # dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "plumrae-data (= ${PROJECT_VERSION}), liballegro-dialog5.2")
+set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "plumrae-check-poems")
+# The checker reads the game's font and sprite sheet through the game's data
+# link, so it comes with the game. MeCab is opened at run time and the
+# dictionaries read as files, where Debian installs them; the checker counts
+# what it can without them and says what it could not.
+set(CPACK_DEBIAN_CHECKER_PACKAGE_DEPENDS "plumrae (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_CHECKER_PACKAGE_RECOMMENDS "libmecab2, mecab-ipadic-utf8, pocketsphinx-en-us")
 
 set(PLUMRAE_ABOUT
   "Plumrae is a small single-player game about haiku. The words of a few
@@ -206,5 +226,14 @@ set(CPACK_DEBIAN_DATA_DESCRIPTION
 ${PLUMRAE_ABOUT}
 .
 This package holds the game's poems, sprite sheet and font.")
+set(CPACK_DEBIAN_CHECKER_DESCRIPTION
+  "check a poem collection for the haiku game Plumrae
+${PLUMRAE_ABOUT}
+.
+This package holds plumrae-check-poems, which reads a collection of one's
+own as the game reads it, reports what the game would mend, drop or refuse
+and every character its font lacks, counts each verse against the haiku's
+5-7-5 (morae in Japanese with MeCab, syllables in English with the CMU
+Pronouncing Dictionary), and draws every poem's screen as the game shows it.")
 
 include(CPack)

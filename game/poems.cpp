@@ -11,7 +11,6 @@
 namespace {
 
 const size_t READ_CHUNK = 64 * 1024;
-const int CARD_MARGIN = 6;
 
 // Feeds the file to the reader until it wants no more or the file ends.
 // False on a read error.
@@ -65,8 +64,10 @@ HaikuEntry make_entry(const PoemRecord& record) {
     return entry;
 }
 
-bool add_entries(ALLEGRO_FONT* game_font, const std::vector<PoemRecord>& records,
-                 std::vector<HaikuEntry>& poems, std::string* error) {
+} // namespace
+
+bool add_poem_entries(ALLEGRO_FONT* game_font, const std::vector<PoemRecord>& records,
+                      std::vector<HaikuEntry>& poems, std::string* error) {
     const size_t first = poems.size();
     for (const PoemRecord& record : records) {
         HaikuEntry entry = make_entry(record);
@@ -83,6 +84,8 @@ bool add_entries(ALLEGRO_FONT* game_font, const std::vector<PoemRecord>& records
     }
     return true;
 }
+
+namespace {
 
 bool set_error(std::string* error, const std::string& text) {
     if (error)
@@ -125,7 +128,7 @@ bool load_poems(ALLEGRO_FONT* game_font, std::vector<HaikuEntry>& poems, std::st
     // Every card becomes the target as it is drawn; the caller's target comes
     // back once, whichever way the cards went.
     ALLEGRO_BITMAP* entry_target = al_get_target_bitmap();
-    bool made = add_entries(game_font, records, poems, error);
+    bool made = add_poem_entries(game_font, records, poems, error);
     al_set_target_bitmap(entry_target);
     return made;
 }
@@ -147,8 +150,8 @@ ALLEGRO_BITMAP* render_title_card(ALLEGRO_FONT* game_font, const ALLEGRO_USTR* t
         x = y = w = 0;
         h = al_get_font_line_height(game_font);
     }
-    const int card_w = std::min(w + 2 * CARD_MARGIN, title_card_max_width());
-    const int card_h = h + 2 * CARD_MARGIN;
+    const int card_w = std::min(w + 2 * TITLE_CARD_MARGIN, title_card_max_width());
+    const int card_h = h + 2 * TITLE_CARD_MARGIN;
     ALLEGRO_BITMAP* card = al_create_bitmap(card_w, card_h);
     if (!card)
         return nullptr;
@@ -164,8 +167,8 @@ ALLEGRO_BITMAP* render_title_card(ALLEGRO_FONT* game_font, const ALLEGRO_USTR* t
     // The measured box starts x, y pixels off the drawing position (y is most
     // of the ascent with this font); drawing at the bare margin would push the
     // lower half of the title off the bottom of the card.
-    al_draw_ustr(game_font, al_map_rgb(0, 0, 0), float(CARD_MARGIN - x), float(CARD_MARGIN - y), 0,
-                 title);
+    al_draw_ustr(game_font, al_map_rgb(0, 0, 0), float(TITLE_CARD_MARGIN - x),
+                 float(TITLE_CARD_MARGIN - y), 0, title);
     return card;
 }
 

@@ -34,6 +34,16 @@ struct HaikuEntry {
 // target on return is the one in use on entry.
 bool load_poems(ALLEGRO_FONT* game_font, std::vector<HaikuEntry>& poems, std::string* error);
 
+// Appends an entry, with its card, for each record: the loader's own step
+// after reading, which the collection checker takes for its previews. On
+// false (a card cannot be made) error says which and poems is as it was on
+// entry. The drawing target on return is the last card made.
+bool add_poem_entries(ALLEGRO_FONT* game_font, const std::vector<PoemRecord>& records,
+                      std::vector<HaikuEntry>& poems, std::string* error);
+
+// Pixels between a title card's edge and the measured box of its text.
+constexpr int TITLE_CARD_MARGIN = 6;
+
 // A white rounded card with the title in black, 6 pixels of margin around the
 // measured text. A title wider than title_card_max_width() gives a card of
 // that width with the text cut at its edge. Leaves the card as the drawing

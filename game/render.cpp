@@ -16,8 +16,6 @@ const float PILE_STEP[2] = {5.0f, 10.0f};
 // Pile offsets from the anchor's x, by word shape.
 //                                 first    middle  last
 const float PILE_OFFSET_X[3] = {-116.0f, -58.0f, 0.0f};
-const float CARD_BOTTOM = 124.0f;
-const float VERSE_TOP[VERSES_PER_POEM] = {157.0f, 190.0f, 223.0f};
 // The outline stops one unit short on the right: 63 wide, 64 tall.
 const float HOVER_WIDTH = 63.0f;
 const float HOVER_HEIGHT = 64.0f;
@@ -249,15 +247,16 @@ void draw_poem_screen(const GameState& game) {
         const float cw = float(al_get_bitmap_width(poem.card));
         const float ch = float(al_get_bitmap_height(poem.card));
         // Whole units for the card, so its pixels are not smeared.
-        al_draw_bitmap(poem.card, std::trunc((visible_width - cw) * 0.5f), CARD_BOTTOM - ch, 0);
+        al_draw_bitmap(poem.card, std::trunc((visible_width - cw) * 0.5f), POEM_CARD_BOTTOM - ch,
+                       0);
     }
     if (!game.game_font)
         return;
     for (int i = 0; i < VERSES_PER_POEM; ++i) {
         int bbx, bby, bbw, bbh;
         al_get_text_dimensions(game.game_font, poem.lines[i], &bbx, &bby, &bbw, &bbh);
-        al_draw_text(game.game_font, white(), (visible_width - float(bbw)) * 0.5f, VERSE_TOP[i], 0,
-                     poem.lines[i]);
+        al_draw_text(game.game_font, white(), (visible_width - float(bbw)) * 0.5f,
+                     POEM_VERSE_TOP[i], 0, poem.lines[i]);
     }
 }
 

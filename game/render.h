@@ -14,6 +14,11 @@
 #include <allegro5/allegro.h>
 
 struct GameState;
+
+// The poem screen's layout in virtual units: the bottom edge of the title
+// card and the tops of the three verses.
+constexpr float POEM_CARD_BOTTOM = 124.0f;
+constexpr float POEM_VERSE_TOP[3] = {157.0f, 190.0f, 223.0f};
 struct Particle;
 
 enum class FrameDrawing {

@@ -6,15 +6,29 @@
 // draw. A collection that is no plain file (a directory, a named pipe, a
 // device) is not read at all, as the game does not read it.
 //
+// It counts each verse against the haiku's 5-7-5 (tools/poem_form.h): morae
+// by MeCab's readings, syllables by the CMU Pronouncing Dictionary, each
+// found at run time where Debian installs it; without them it counts what it
+// can and says what it could not. A poem off the form is a warning, since
+// free form is a choice a poet may make, unless --strict is given. With
+// --preview it draws every poem's screen as the game draws it
+// (tools/poem_preview.h).
+//
 // Exit status: 0 nothing to report, 1 problems found, 2 bad usage or a file
-// (collection or font) that cannot be read.
+// (collection or font) that cannot be read, or previews that cannot be written.
 #include "app/asset_file.h"
 #include "app/font_file.h"
 #include "app/shell.h"
 #include "game/levels.h"
 #include "game/poem_reader.h"
 #include "tools/glyph_probe.h"
+#include "tools/mecab_analyser.h"
+#include "tools/poem_form.h"
+#include "tools/poem_preview.h"
+#include "tools/sound_dictionary.h"
 
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_primitives.h>
 #include <allegro5/allegro_ttf.h>
 
 #include <algorithm>
@@ -22,7 +36,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -31,15 +48,44 @@ const int EXIT_GOOD = 0;
 const int EXIT_PROBLEMS = 1;
 const int EXIT_USAGE = 2;
 
+const int DEFAULT_PREVIEW_WIDTH = 1280;
+const int DEFAULT_PREVIEW_HEIGHT = 800;
+
 struct Options {
     std::string collection;
     std::string font;
+    bool strict = false;
+    std::string preview_dir;
+    int preview_width = DEFAULT_PREVIEW_WIDTH;
+    int preview_height = DEFAULT_PREVIEW_HEIGHT;
+    std::string sound_dictionary = SOUND_DICTIONARY_PATH;
+    std::string mecab_dictionary = MECAB_DICTIONARY_DIR;
 };
+
+// An option that takes a value: its value, moving i past it; null if the
+// option is not this one or has no value.
+const char* option_value(int argc, char** argv, int& i, const char* name) {
+    if (std::strcmp(argv[i], name) != 0 || i + 1 >= argc)
+        return nullptr;
+    return argv[++i];
+}
 
 bool parse_options(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) {
-            options.font = argv[++i];
+        const char* value = nullptr;
+        if ((value = option_value(argc, argv, i, "--font"))) {
+            options.font = value;
+        } else if ((value = option_value(argc, argv, i, "--preview"))) {
+            options.preview_dir = value;
+        } else if ((value = option_value(argc, argv, i, "--size"))) {
+            if (!parse_preview_size(value, options.preview_width, options.preview_height))
+                return false;
+        } else if ((value = option_value(argc, argv, i, "--cmudict"))) {
+            options.sound_dictionary = value;
+        } else if ((value = option_value(argc, argv, i, "--mecab-dic"))) {
+            options.mecab_dictionary = value;
+        } else if (std::strcmp(argv[i], "--strict") == 0) {
+            options.strict = true;
         } else if (argv[i][0] == '-' || !options.collection.empty()) {
             return false;
         } else {
@@ -49,18 +95,18 @@ bool parse_options(int argc, char** argv, Options& options) {
     return !options.collection.empty();
 }
 
-// The font the game would draw these poems with for this player: their own
-// jap.otf, else the one in "data" beside this program (as installed), else the
-// build tree's, which keeps this program in tools/ beside data/. Works from any
-// working directory. Returns "" when none is there.
-std::string default_font() {
+// The copy of an asset the game would read for this player: their own, else
+// the one in "data" beside this program (as installed), else the build tree's,
+// which keeps this program in tools/ beside data/. Works from any working
+// directory. Returns "" when none is there.
+std::string default_asset(const char* name) {
     std::vector<std::string> candidates;
     const std::string player = player_data_dir();
     if (!player.empty())
-        candidates.push_back(player + "/" + FONT_FILE);
+        candidates.push_back(player + "/" + name);
     ALLEGRO_PATH* dir = al_get_standard_path(ALLEGRO_RESOURCES_PATH);
     if (dir) {
-        al_set_path_filename(dir, FONT_FILE);
+        al_set_path_filename(dir, name);
         al_append_path_component(dir, "data");
         candidates.push_back(al_path_cstr(dir, ALLEGRO_NATIVE_PATH_SEP));
         al_remove_path_component(dir, -1);
@@ -141,9 +187,10 @@ std::string describe_fault(const PoemFault& fault) {
     return text;
 }
 
-// Reports each character the font lacks once, at the first line using it.
+// Reports each character the font lacks once, at the first line using it,
+// and adds it to missing.
 int report_missing_glyphs(ALLEGRO_FONT* font, const std::string& font_path,
-                          const std::vector<PoemRecord>& records) {
+                          const std::vector<PoemRecord>& records, std::set<int32_t>& missing) {
     std::map<int32_t, bool> known;
     int problems = 0;
     for (size_t r = 0; r < records.size(); ++r) {
@@ -160,6 +207,7 @@ int report_missing_glyphs(ALLEGRO_FONT* font, const std::string& font_path,
                 known[c] = font_has_glyph(font, c);
                 if (known[c])
                     continue;
+                missing.insert(c);
                 char utf8[5] = {0};
                 al_utf8_encode(utf8, c);
                 std::printf("  line %zu: U+%04X '%s' is not in %s\n", r * LINES_PER_RECORD + l + 1,
@@ -190,11 +238,237 @@ int report_blank_lines(const std::vector<PoemRecord>& records) {
     return problems;
 }
 
-void list_poems(const std::string& path, const std::vector<PoemRecord>& records) {
+// ---- the form -----------------------------------------------------------------
+
+struct PoemForm {
+    VerseCount verses[VERSES_PER_POEM];
+    bool neither[VERSES_PER_POEM]; // in no language the checker counts
+};
+
+// What the counts are made with, and why not when one cannot be had.
+struct FormSources {
+    SoundDictionary dictionary;
+    bool dictionary_loaded = false;
+    std::string dictionary_why;
+    MecabAnalyser mecab{};
+    bool mecab_open = false;
+    std::string mecab_why;
+};
+
+// Each verse's language. A verse with no letter at all (digits, dashes)
+// takes the poem's: Japanese if a verse of it is, else English.
+void verse_languages(const PoemRecord& record, VerseLanguage languages[VERSES_PER_POEM]) {
+    bool japanese = false;
+    for (int v = 0; v < VERSES_PER_POEM; ++v) {
+        languages[v] = verse_language(record.verses[v]);
+        japanese = japanese || languages[v] == VerseLanguage::Japanese;
+    }
+    for (int v = 0; v < VERSES_PER_POEM; ++v) {
+        if (languages[v] == VerseLanguage::NoLetters)
+            languages[v] = japanese ? VerseLanguage::Japanese : VerseLanguage::English;
+    }
+}
+
+// Loads the dictionary entries of every English word and opens MeCab, each
+// only when some verse needs it.
+void open_sources(const Options& options, const std::vector<PoemRecord>& records,
+                  FormSources& sources, bool& english, bool& japanese) {
+    std::unordered_set<std::string> keys;
+    english = japanese = false;
+    for (const PoemRecord& record : records) {
+        VerseLanguage languages[VERSES_PER_POEM];
+        verse_languages(record, languages);
+        for (int v = 0; v < VERSES_PER_POEM; ++v) {
+            japanese = japanese || languages[v] == VerseLanguage::Japanese;
+            if (languages[v] != VerseLanguage::English)
+                continue;
+            english = true;
+            for (const std::string& key : dictionary_keys(record.verses[v]))
+                keys.insert(key);
+        }
+    }
+    if (english) {
+        sources.dictionary_loaded = load_sound_dictionary(
+            options.sound_dictionary.c_str(), keys, sources.dictionary, &sources.dictionary_why);
+    }
+    if (japanese) {
+        sources.mecab_open = open_mecab(sources.mecab, MECAB_LIBRARY,
+                                        options.mecab_dictionary.c_str(), &sources.mecab_why);
+    }
+}
+
+void report_sources(const Options& options, const FormSources& sources, bool english,
+                    bool japanese) {
+    if (english && sources.dictionary_loaded) {
+        std::printf("  syllables from the CMU Pronouncing Dictionary, %s\n",
+                    options.sound_dictionary.c_str());
+    } else if (english) {
+        std::printf("  syllables estimated by spelling alone: no CMU Pronouncing Dictionary at "
+                    "%s (%s; Debian's pocketsphinx-en-us installs it)\n",
+                    options.sound_dictionary.c_str(), sources.dictionary_why.c_str());
+    }
+    if (japanese && sources.mecab_open) {
+        std::printf("  morae from MeCab's readings, with IPAdic at %s\n",
+                    options.mecab_dictionary.c_str());
+    } else if (japanese) {
+        std::printf("  morae of kana alone, so verses with kanji are not counted: MeCab cannot "
+                    "read them (%s; Debian's libmecab2 and mecab-ipadic-utf8 install it)\n",
+                    sources.mecab_why.c_str());
+    }
+}
+
+PoemForm count_poem(const PoemRecord& record, FormSources& sources) {
+    PoemForm form{};
+    VerseLanguage languages[VERSES_PER_POEM];
+    verse_languages(record, languages);
+    for (int v = 0; v < VERSES_PER_POEM; ++v) {
+        const std::string& verse = record.verses[v];
+        form.neither[v] = languages[v] == VerseLanguage::Neither;
+        if (form.neither[v]) {
+            form.verses[v] = VerseCount{false, 0, false, "", "neither Japanese nor English"};
+        } else if (languages[v] == VerseLanguage::English) {
+            form.verses[v] = count_syllables(verse, sources.dictionary, HAIKU_FORM[v]);
+        } else {
+            std::vector<JapaneseToken> tokens;
+            if (!sources.mecab_open || !analyse_verse(sources.mecab, verse, tokens))
+                tokens = split_by_script(verse);
+            form.verses[v] = count_morae(tokens);
+        }
+    }
+    return form;
+}
+
+bool is_off_form(const PoemForm& form) {
+    for (int v = 0; v < VERSES_PER_POEM; ++v)
+        if (form.verses[v].counted && form.verses[v].count != HAIKU_FORM[v])
+            return true;
+    return false;
+}
+
+bool is_uncounted(const PoemForm& form) {
+    for (const VerseCount& verse : form.verses)
+        if (!verse.counted)
+            return true;
+    return false;
+}
+
+// "5-8-5 (line 2: "one plum branch opens early" 8)", '?' for a verse not counted.
+std::string form_summary(const PoemRecord& record, const PoemForm& form) {
+    std::string counts, notes;
+    for (int v = 0; v < VERSES_PER_POEM; ++v) {
+        const VerseCount& verse = form.verses[v];
+        counts += (v ? "-" : "") + (verse.counted ? std::to_string(verse.count) : "?");
+        std::string note;
+        if (!verse.counted)
+            note = "not counted, " + verse.why_not;
+        else if (verse.count != HAIKU_FORM[v])
+            note = "\"" + record.verses[v] + "\" " + std::to_string(verse.count);
+        if (!note.empty())
+            notes += (notes.empty() ? "" : "; ") + ("line " + std::to_string(v + 1) + ": ") + note;
+    }
+    return notes.empty() ? counts : counts + " (" + notes + ")";
+}
+
+// Each poem with its form, and under it each verse's count and how it was made.
+void list_poems(const std::string& path, const std::vector<PoemRecord>& records,
+                const std::vector<PoemForm>& forms) {
     std::printf("%s: %zu poem(s); a game shows the first %zu\n", path.c_str(), records.size(),
                 std::min(records.size(), size_t(LEVEL_COUNT)));
-    for (size_t r = 0; r < records.size(); ++r)
-        std::printf("  %3zu  %s\n", r + 1, records[r].title.c_str());
+    for (size_t r = 0; r < records.size(); ++r) {
+        std::printf("  %3zu  %s  %s\n", r + 1, records[r].title.c_str(),
+                    form_summary(records[r], forms[r]).c_str());
+        for (const VerseCount& verse : forms[r].verses) {
+            if (verse.counted)
+                std::printf("       %3s  %s\n",
+                            ((verse.estimated ? "~" : "") + std::to_string(verse.count)).c_str(),
+                            verse.how.c_str());
+            else
+                std::printf("         ?  not counted: %s\n", verse.why_not.c_str());
+        }
+    }
+}
+
+// The poems off the form and those not counted: warnings, or with --strict
+// problems. Returns the problems.
+int report_form(const std::vector<PoemForm>& forms, bool strict) {
+    size_t off = 0, uncounted = 0;
+    for (const PoemForm& form : forms) {
+        off += is_off_form(form);
+        uncounted += !is_off_form(form) && is_uncounted(form);
+    }
+    const char* kind =
+        strict ? "problem" : "warning: free form is a poet's choice (--strict makes it a problem)";
+    if (off > 0)
+        std::printf("  %zu poem(s) off the 5-7-5 form, a %s\n", off, kind);
+    if (uncounted > 0)
+        std::printf("  %zu poem(s) not counted in full, a %s\n", uncounted, kind);
+    return strict ? int(off + uncounted) : 0;
+}
+
+// ---- previews ------------------------------------------------------------------
+
+bool has_missing_glyph(const PoemRecord& record, const std::set<int32_t>& missing) {
+    for (const std::string* line :
+         {&record.title, &record.verses[0], &record.verses[1], &record.verses[2]}) {
+        ALLEGRO_USTR_INFO info;
+        const ALLEGRO_USTR* us = al_ref_buffer(&info, line->data(), line->size());
+        int pos = 0;
+        int32_t c;
+        while ((c = al_ustr_get_next(us, &pos)) >= 0)
+            if (missing.count(c))
+                return true;
+    }
+    return false;
+}
+
+// A folder for the pictures: made when missing, refused when something else
+// stands there.
+bool make_preview_dir(const std::string& dir, std::string& why) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        why = "not a directory";
+        return false;
+    }
+    if (mkdir(dir.c_str(), 0777) == 0)
+        return true;
+    why = std::strerror(errno);
+    return false;
+}
+
+bool write_preview(const Options& options, const std::vector<PoemRecord>& records,
+                   const std::vector<PoemForm>& forms, const std::set<int32_t>& missing) {
+    std::string why;
+    if (!make_preview_dir(options.preview_dir, why)) {
+        std::fprintf(stderr, "%s: cannot hold the previews (%s)\n", options.preview_dir.c_str(),
+                     why.c_str());
+        return false;
+    }
+    PreviewRequest request{options.preview_dir, options.preview_width,     options.preview_height,
+                           options.font,        default_asset(ATLAS_FILE), missing};
+    std::vector<PreviewCaption> captions;
+    for (size_t r = 0; r < records.size(); ++r) {
+        const bool flagged = is_off_form(forms[r]) || is_uncounted(forms[r]) ||
+                             has_missing_glyph(records[r], missing);
+        std::string counts = form_summary(records[r], forms[r]);
+        counts = counts.substr(0, counts.find(' '));
+        captions.push_back(
+            {std::to_string(r + 1) + "  " + records[r].title + "  " + counts, flagged});
+    }
+    if (request.tiles_path.empty())
+        std::printf("  preview: %s not found, so the pictures lack the exit button\n", ATLAS_FILE);
+    if (!write_previews(request, records, captions, &why)) {
+        std::fprintf(stderr, "preview: %s\n", why.c_str());
+        return false;
+    }
+    std::printf("  preview: %zu poem screen(s) of %dx%d and %s in %s\n", records.size(),
+                options.preview_width, options.preview_height, CONTACT_SHEET_FILE,
+                options.preview_dir.c_str());
+    if (records.size() > CONTACT_SHEET_MAX_POEMS)
+        std::printf("  preview: the contact sheet shows the first %zu poems\n",
+                    CONTACT_SHEET_MAX_POEMS);
+    return true;
 }
 
 } // namespace
@@ -203,10 +477,18 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: %s [--font FONT] COLLECTION\n"
+                     "usage: %s [--strict] [--font FONT] [--preview DIR [--size WxH]]\n"
+                     "          [--cmudict FILE] [--mecab-dic DIR] COLLECTION\n"
                      "  FONT defaults to the jap.otf the game reads: your own in\n"
-                     "  $XDG_DATA_HOME/plumrae if there is one, else the game's\n",
-                     argv[0]);
+                     "  $XDG_DATA_HOME/plumrae if there is one, else the game's\n"
+                     "  --strict    a poem off the 5-7-5 form, or not counted, is a problem\n"
+                     "  --preview   writes each poem's screen as the game draws it, and a\n"
+                     "              contact sheet, to DIR; WxH from %dx%d to %dx%d (%dx%d)\n"
+                     "  --cmudict   the CMU Pronouncing Dictionary (%s)\n"
+                     "  --mecab-dic MeCab's IPAdic in UTF-8 (%s)\n",
+                     argv[0], PREVIEW_MIN_SIDE, PREVIEW_MIN_SIDE, PREVIEW_MAX_WIDTH,
+                     PREVIEW_MAX_HEIGHT, DEFAULT_PREVIEW_WIDTH, DEFAULT_PREVIEW_HEIGHT,
+                     SOUND_DICTIONARY_PATH, MECAB_DICTIONARY_DIR);
         return EXIT_USAGE;
     }
     std::vector<PoemFault> faults;
@@ -216,11 +498,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot be read (%s)\n", options.collection.c_str(), why.c_str());
         return EXIT_USAGE;
     }
-    if (!al_init() || !al_init_font_addon() || !al_init_ttf_addon()) {
-        std::fprintf(stderr, "cannot start Allegro and its font add-ons\n");
+    if (!al_init() || !al_init_font_addon() || !al_init_ttf_addon() || !al_init_image_addon() ||
+        !al_init_primitives_addon()) {
+        std::fprintf(stderr, "cannot start Allegro and its font, image and primitives add-ons\n");
         return EXIT_USAGE;
     }
-    if (options.font.empty() && (options.font = default_font()).empty()) {
+    if (options.font.empty() && (options.font = default_asset(FONT_FILE)).empty()) {
         std::fprintf(stderr,
                      "%s: not found in your folder nor beside the game (give one with "
                      "--font)\n",
@@ -243,8 +526,17 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
 
-    list_poems(options.collection, records);
+    FormSources sources;
+    bool english = false, japanese = false;
+    open_sources(options, records, sources, english, japanese);
+    std::vector<PoemForm> forms;
+    for (const PoemRecord& record : records)
+        forms.push_back(count_poem(record, sources));
+    close_mecab(sources.mecab);
+
+    list_poems(options.collection, records, forms);
     std::printf("  checked with the font %s\n", options.font.c_str());
+    report_sources(options, sources, english, japanese);
 
     int problems = 0;
     const bool refused = std::any_of(faults.begin(), faults.end(),
@@ -267,9 +559,13 @@ int main(int argc, char** argv) {
         ++problems;
     }
     problems += report_blank_lines(records);
-    problems += report_missing_glyphs(font, options.font, records);
+    std::set<int32_t> missing;
+    problems += report_missing_glyphs(font, options.font, records, missing);
     al_destroy_font(font);
+    problems += report_form(forms, options.strict);
 
+    if (!options.preview_dir.empty() && !write_preview(options, records, forms, missing))
+        return EXIT_USAGE;
     if (problems == 0) {
         std::printf("no problems\n");
         return EXIT_GOOD;

@@ -16,6 +16,8 @@
 #   poem-english.png    the first poem revealed (the first board holds one, in English)
 #   poem-japanese.png   of the Japanese poems revealed, the one whose widest verse is
 #                       the narrowest (with the shipped poems, 雪の町)
+#   contact-sheet.png   every poem of the shipped collection at a glance, as the
+#                       collection checker's --preview draws it
 #
 #   tools/gallery.sh [OUTPUT_DIR]      (default docs/screenshots; build/ must be built)
 #   PLUMRAE_BUILD_DIR=other-build tools/gallery.sh
@@ -234,4 +236,7 @@ done
 win_wait_colour '#FFFFFF' '' 10 || win_fail "no title menu after the game"
 win_key Down Return
 win_expect_exit 0
+"$PLUMRAE_BUILD_DIR/tools/plumrae-check-poems" --preview "$WIN_TMP/preview" "$ROOT/data/haiku.txt" >/dev/null ||
+    win_fail "the checker drew no preview of the shipped collection"
+cp "$WIN_TMP/preview/contact-sheet.png" "$OUT/contact-sheet.png" && echo "saved contact-sheet.png"
 echo "gallery written to $OUT"

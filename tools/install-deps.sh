@@ -32,6 +32,9 @@ test_packages=(
   woff2
   # real-window tests
   xvfb xauth xdotool x11-apps imagemagick
+  # the collection checker's counts: MeCab with IPAdic, the CMU Pronouncing
+  # Dictionary (the checker opens them at run time; its package recommends them)
+  libmecab2 mecab-ipadic-utf8 pocketsphinx-en-us
   # the Debian package and its checks (CPack finds libraries with file and dpkg-shlibdeps)
   dpkg-dev file desktop-file-utils appstream lintian
 )

@@ -6,8 +6,11 @@
 # file that cannot be read (missing, a directory, a named pipe, a device)
 # gives 2, as does a font the game's own check refuses. Without --font it
 # reads the font the game would (the player's own, else the one beside the
-# game), from any working directory. Needs no X server; every run is bounded
-# by timeout.
+# game), from any working directory. The form: a poem off 5-7-5 or in another
+# script is a warning (status 0) unless --strict makes it a problem, and
+# without MeCab or the pronouncing dictionary the checker says which count it
+# could not make. The previews: one picture a poem and a contact sheet, at the
+# size asked. Needs no X server; every run is bounded by timeout.
 set -euo pipefail
 
 src=${PLUMRAE_SOURCE_DIR:?PLUMRAE_SOURCE_DIR is not set}
@@ -46,6 +49,9 @@ printf 'T\na\nb\nc\nU\nd\n' >"$work/short_record.txt"
 printf 'T\n\xed\x95\x9c\nb\nc\n' >"$work/hangul.txt"
 printf 'T\na\n\nc\n' >"$work/blank_verse.txt"
 printf '' >"$work/empty.txt"
+printf 'Plum\nfrost still on the gate\none plum branch opens so early\nfor nobody\x27s sake\n' >"$work/off_form.txt"
+printf 'T\n\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 frost\none plum branch opens early\nfor nobody\x27s sake\n' >"$work/cyrillic.txt"
+printf '雪\n夜の雪\n音なき町に\nゆきのまち\n' >"$work/kanji.txt"
 # The faults for which the game refuses a whole file, and what it mends.
 printf '\xef\xbb\xbfT\na\nb\nc\n' >"$work/bom.txt"
 printf '\xff\xfeT\0\n\0a\0\n\0b\0\n\0c\0\n\0' >"$work/utf16.txt"
@@ -55,6 +61,10 @@ mkfifo "$work/fifo.txt"
 ln -s /dev/zero "$work/zeros.txt"
 
 expect 0 "no problems" "$src/data/haiku.txt"
+# The shipped collection's counts, through MeCab and the dictionary, as the
+# README's poem section shows them.
+expect 0 "雪の町  5-7-7 \(line 3: \"灯のひとつ\" 7\)" "$src/data/haiku.txt"
+expect 0 "Plum Blossom  5-7-5$" "$src/data/haiku.txt"
 # From another folder, with no jap.otf beside the collection: the build's font.
 expect 0 "checked with the font $build/data/jap.otf" "$work/good.txt"
 expect 1 "line 2: U\+D55C .* is not in $build/data/jap.otf" "$work/hangul.txt"
@@ -85,6 +95,43 @@ expect 2 "^$XDG_DATA_HOME/plumrae/jap.otf: cannot be loaded as a font" "$work/go
 rm -r "$XDG_DATA_HOME"
 expect 2 "usage" 
 expect 2 "usage" --bogus "$work/good.txt"
+
+# The form: a warning, a problem with --strict.
+expect 0 "Plum  5-8-5 \(line 2: \"one plum branch opens so early\" 8\)" "$work/off_form.txt"
+expect 0 "1 poem\(s\) off the 5-7-5 form, a warning" "$work/off_form.txt"
+expect 1 "1 poem\(s\) off the 5-7-5 form, a problem" --strict "$work/off_form.txt"
+expect 0 "line 1: not counted, neither Japanese nor English" "$work/cyrillic.txt"
+expect 1 "not counted in full, a problem" --strict "$work/cyrillic.txt"
+# Without MeCab kana still count, kanji do not; without the dictionary every
+# word is estimated. Each says so.
+expect 0 "雪  \?-\?-5 " --mecab-dic "$work/nowhere" "$work/kanji.txt"
+expect 0 "verses with kanji are not counted: MeCab cannot read them \(no IPAdic dictionary at $work/nowhere" \
+    --mecab-dic "$work/nowhere" "$work/kanji.txt"
+expect 0 "~5  frost ~1, still ~1, on ~1, the ~1, gate ~1" --cmudict "$work/nowhere" "$work/off_form.txt"
+expect 0 "syllables estimated by spelling alone: no CMU Pronouncing Dictionary at $work/nowhere" \
+    --cmudict "$work/nowhere" "$work/off_form.txt"
+
+# Previews: one picture a poem at the size asked, and the contact sheet.
+expect 0 "preview: 15 poem screen\(s\) of 1280x800 and contact-sheet.png in $work/previews" \
+    --preview "$work/previews" "$src/data/haiku.txt"
+expect 0 "preview: 1 poem screen\(s\) of 320x240" --preview "$work/small" --size 320x240 "$work/good.txt"
+# name                          size
+pictures=(
+    "previews/poem-01.png       1280x800"
+    "previews/poem-15.png       1280x800"
+    "previews/contact-sheet.png 1340x964"
+    "small/poem-01.png          320x240"
+)
+for row in "${pictures[@]}"; do
+    read -r name size <<<"$row"
+    got=$(identify -format '%wx%h' "$work/$name" 2>/dev/null) || got="no picture"
+    if [ "$got" != "$size" ]; then
+        echo "FAIL: $name is $got, not $size"
+        failures=$((failures + 1))
+    fi
+done
+expect 2 "usage" --preview "$work/previews" --size 10x10 "$work/good.txt"
+expect 2 "$work/good.txt: cannot hold the previews \(not a directory\)" --preview "$work/good.txt" "$work/good.txt"
 
 [ "$failures" = 0 ] && echo "check-poems: all verdicts as expected"
 exit "$failures"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Debian packages, end to end: build plumrae and plumrae-data from the
-# build tree, ask lintian for its verdict, check their control data and the
-# files they carry, unpack them into a scratch root, then start the unpacked
+# The Debian packages, end to end: build plumrae, plumrae-data and
+# plumrae-check-poems from the build tree, ask lintian for its verdict, check
+# their control data (the checker's analyser and dictionaries its Recommends,
+# and none of them the game's) and the files they carry, unpack them into a scratch root, then start the unpacked
 # game through PATH from another working directory in an X server of its own.
 # There a haiku.txt in the player's own folder (a temporary XDG_DATA_HOME) is
 # the one the game reads: a broken one is named by its path; without it the
@@ -55,7 +56,8 @@ version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build_dir/CPac
 arch=$(dpkg --print-architecture)
 deb=$scratch/pkg/plumrae_${version}_${arch}.deb
 data_deb=$scratch/pkg/plumrae-data_${version}_all.deb
-for package in "$deb" "$data_deb"; do
+checker_deb=$scratch/pkg/plumrae-check-poems_${version}_${arch}.deb
+for package in "$deb" "$data_deb" "$checker_deb"; do
     [ -f "$package" ] || win_fail "no $(basename "$package"); cpack made: $(ls "$scratch/pkg")"
 done
 
@@ -64,7 +66,7 @@ done
 # game's design makes lintian report is overridden in the package, each
 # override with its reason above it.
 lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic \
-    "$deb" "$data_deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err"
+    "$deb" "$data_deb" "$checker_deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err"
 status=$?
 if [ "$status" != 0 ] || grep -q . "$scratch/lintian.log"; then
     cat "$scratch/lintian.log" "$scratch/lintian.err" >&2
@@ -74,7 +76,7 @@ overrides=$source_dir/packaging/plumrae-data.lintian-overrides
 awk '/^#/ { reason = 1; next } /^$/ { reason = 0; next } !reason { bad = 1; print }
      END { exit bad }' "$overrides" >"$scratch/bare" ||
     win_fail "lintian overrides without a reason above them: $(cat "$scratch/bare")"
-echo "ok: lintian --pedantic finds nothing in $(basename "$deb") and $(basename "$data_deb")"
+echo "ok: lintian --pedantic finds nothing in $(basename "$deb"), $(basename "$data_deb") and $(basename "$checker_deb")"
 
 # --- control data -----------------------------------------------------------
 maintainer=$(sed -n 's/^PLUMRAE_MAINTAINER:STRING=//p' "$build_dir/CMakeCache.txt")
@@ -90,6 +92,10 @@ fields=(
     "$data_deb  Section       games"
     "$data_deb  Architecture  all"
     "$data_deb  Maintainer    $maintainer"
+    "$checker_deb  Package    plumrae-check-poems"
+    "$checker_deb  Section    games"
+    "$checker_deb  Architecture  $arch"
+    "$checker_deb  Maintainer    $maintainer"
 )
 for row in "${fields[@]}"; do
     read -r package field value <<<"$row"
@@ -104,10 +110,27 @@ for dependency in 'liballegro5\.2' 'liballegro-ttf5\.2' 'liballegro-image5\.2' '
     'liballegro-dialog5\.2' "plumrae-data \\(= ${version//./\\.}\\)"; do
     grep -Eq "(^|, )$dependency( |,|$)" <<<"$depends" || win_fail "Depends lacks $dependency: $depends"
 done
+# The checker comes with the game, whose data link it reads the font through;
+# MeCab, its dictionary and the pronouncing dictionary are only recommended,
+# and the game's own package names none of them.
+checker_depends=$(dpkg-deb -f "$checker_deb" Depends)
+grep -Eq "(^|, )plumrae \\(= ${version//./\\.}\\)" <<<"$checker_depends" ||
+    win_fail "the checker's Depends lacks plumrae (= $version): $checker_depends"
+recommends=$(dpkg-deb -f "$checker_deb" Recommends)
+for recommended in libmecab2 mecab-ipadic-utf8 pocketsphinx-en-us; do
+    grep -Eq "(^|, )$recommended(,|$)" <<<"$recommends" ||
+        win_fail "the checker's Recommends lacks $recommended: $recommends"
+done
+! grep -Eq "mecab|pocketsphinx" <<<"$checker_depends" ||
+    win_fail "the checker depends on what it only recommends: $checker_depends"
+game_relations=$(dpkg-deb -f "$deb" Depends Recommends)
+! grep -Eq "mecab|pocketsphinx|plumrae-check-poems" <<<"$game_relations" ||
+    win_fail "the game's package needs the checker or what it reads: $game_relations"
+! dpkg-deb -c "$deb" | grep -q check-poems || win_fail "the game's package carries the checker"
 
 # --- files --------------------------------------------------------------------
 root=$scratch/root
-for package in "$deb" "$data_deb"; do
+for package in "$deb" "$data_deb" "$checker_deb"; do
     dpkg-deb -x "$package" "$root" || win_fail "dpkg-deb cannot unpack $package"
 done
 game_dir=$root/usr/libexec/plumrae
@@ -143,7 +166,8 @@ for asset in haiku.txt tiles.png jap.otf; do
     [ -f "$game_dir/data/$asset" ] || win_fail "usr/libexec/plumrae/data/$asset cannot be reached"
 done
 
-for doc in usr/share/doc/plumrae/copyright usr/share/doc/plumrae-data/copyright; do
+for doc in usr/share/doc/plumrae/copyright usr/share/doc/plumrae-data/copyright \
+    usr/share/doc/plumrae-check-poems/copyright; do
     [ -s "$root/$doc" ] || win_fail "$doc is missing"
 done
 # Compressed as Debian wants them, each for this version.
@@ -151,6 +175,7 @@ done
 compressed=(
     "usr/share/doc/plumrae/changelog.gz           ^plumrae \\($version\\) "
     "usr/share/doc/plumrae-data/changelog.gz      ^plumrae \\($version\\) "
+    "usr/share/doc/plumrae-check-poems/changelog.gz  ^plumrae \\($version\\) "
     "usr/share/man/man6/plumrae.6.gz              ^\\.TH PLUMRAE 6 .*\"Plumrae $version\""
     "usr/share/man/man6/plumrae-check-poems.6.gz  ^\\.TH PLUMRAE-CHECK-POEMS 6 .*\"Plumrae $version\""
 )
@@ -217,20 +242,20 @@ bad_quit
 # --- a real install --------------------------------------------------------------
 installed_files=$scratch/installed-files
 purge_installed() {
-    dpkg --purge plumrae plumrae-data >"$scratch/purge.log" 2>&1
+    dpkg --purge plumrae-check-poems plumrae plumrae-data >"$scratch/purge.log" 2>&1
 }
 if [ "$(id -u)" -ne 0 ]; then
     echo "note: not root, so the packages are not installed for real"
-elif dpkg-query -W -f='${Status}' plumrae plumrae-data 2>/dev/null | grep -q installed; then
+elif dpkg-query -W -f='${Status}' plumrae plumrae-data plumrae-check-poems 2>/dev/null | grep -q installed; then
     echo "note: Plumrae is installed on this machine already, so it is left as it is"
 else
     # Purged however the test ends; the helpers' own clean-up keeps the status.
     trap 'rc=$?; purge_installed; (exit $rc); win_cleanup' EXIT
-    timeout 120 dpkg -i "$data_deb" "$deb" >"$scratch/dpkg.log" 2>&1 || {
+    timeout 120 dpkg -i "$data_deb" "$deb" "$checker_deb" >"$scratch/dpkg.log" 2>&1 || {
         cat "$scratch/dpkg.log" >&2
         win_fail "dpkg could not install the packages"
     }
-    dpkg -L plumrae plumrae-data >"$installed_files" || win_fail "dpkg does not list the installed files"
+    dpkg -L plumrae plumrae-data plumrae-check-poems >"$installed_files" || win_fail "dpkg does not list the installed files"
     grep -qx /usr/games/plumrae "$installed_files" || win_fail "dpkg installed no /usr/games/plumrae"
     out=$(cd / && env -u DISPLAY PATH=/usr/games:/usr/bin:/bin timeout 20 plumrae --version) ||
         win_fail "the installed plumrae --version failed"
@@ -254,7 +279,7 @@ $out"
     while IFS= read -r file; do
         [ -d "$file" ] || [ ! -e "$file" ] || win_fail "$file stayed after the purge"
     done <"$installed_files"
-    ! dpkg-query -W plumrae plumrae-data >/dev/null 2>&1 || win_fail "dpkg still knows the packages after the purge"
+    ! dpkg-query -W plumrae plumrae-data plumrae-check-poems >/dev/null 2>&1 || win_fail "dpkg still knows the packages after the purge"
     echo "ok: installed with dpkg, played from /usr/games, purged without a trace"
 fi
 
@@ -268,4 +293,4 @@ timeout 120 cmake --install "$build_dir" --prefix "$user" >"$scratch/install.log
 out=$(cd / && env -u DISPLAY timeout 20 "$user/bin/plumrae" --help) || win_fail "bin/plumrae --help failed"
 grep -qxF "  $user/libexec/plumrae/data" <<<"$out" || win_fail "bin/plumrae --help does not name its data"
 [ -f "$user/libexec/plumrae/data/haiku.txt" ] || win_fail "the user prefix's data link leads nowhere"
-echo "PASS: packages $(basename "$deb") and $(basename "$data_deb") pass lintian, unpack and run from PATH"
+echo "PASS: packages $(basename "$deb"), $(basename "$data_deb") and $(basename "$checker_deb") pass lintian, unpack and run from PATH"

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The collection checker's preview of a poem is the game's own poem screen:
+# a player's collection whose first poem mixes kanji, kana and Latin text is
+# played in the real game at 1280x800 under Xvfb until that poem shows, and
+# the checker's --preview picture of it at the same size is compared with the
+# screenshot pixel by pixel. The checker draws into memory bitmaps with
+# Allegro's software renderer, so that it needs no display, and the game
+# through OpenGL. Both scale the same monochrome glyphs and the same card by
+# 1280/640 * 5/6, but pick the source pixel of a screen pixel whose centre
+# falls on a texel edge by different rounding: an edge row of the card or a
+# stroke of a glyph may land one pixel over (some 3,700 pixels at this size).
+# So the bound: at most 0.5% of the pixels differ, and every differing
+# pixel's colour lies within one pixel of it in the other picture. A verse,
+# card or button out of place, another font size or a missing exit button
+# breaks it. Then a character the font lacks is framed in red in the
+# picture, which a poem the font covers never is.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/game_lib.sh"
+
+checker=$PLUMRAE_BUILD_DIR/tools/plumrae-check-poems
+compare=${PLUMRAE_TEST_TOOLS:?PLUMRAE_TEST_TOOLS names the test tools}/plumrae_png_compare
+[ -x "$checker" ] || win_fail "no checker at $checker"
+width=1280
+height=800
+max_pixels=$((width * height / 200))
+
+mine=$XDG_DATA_HOME/plumrae
+mkdir -p "$mine"
+printf '雪の町 Snow Town\n夜の雪\nlanterns in the window\n灯のひとつ\n' >"$mine/haiku.txt"
+
+win_start_x ${width}x${height}x24
+win_start_game --fixed-time 1700000000
+win_wait_window || win_fail "no game window"
+win_pointer_into 100 100
+win_wait_colour '#FFFFFF' '' 30 || win_fail "the title menu never came up"
+game_start_play || game_fail "Play did not show a board"
+game_reveal_poem || game_fail "the poem was not revealed"
+sleep 0.3
+game_look
+game_save "$WIN_TMP/game.png"
+
+win_key Escape
+win_wait_colour '#FFFFFF' '' 15 || win_fail "no title menu after Escape"
+win_key Down Return
+win_expect_exit 0 30
+
+# preview DIR COLLECTION: the checker's pictures of COLLECTION at the screen's size.
+preview() {
+    timeout 60 "$checker" --preview "$1" --size "${width}x${height}" "$2" >"$WIN_TMP/checker.out" 2>&1
+    local status=$?
+    [ "$status" -le 1 ] || { cat "$WIN_TMP/checker.out"; win_fail "the checker failed (status $status)"; }
+    [ -s "$1/poem-01.png" ] && [ -s "$1/contact-sheet.png" ] ||
+        win_fail "the checker wrote no picture or no contact sheet: $(ls "$1")"
+}
+mark='#FF2828'
+
+preview "$WIN_TMP/preview" "$mine/haiku.txt"
+timeout 60 "$compare" "$WIN_TMP/game.png" "$WIN_TMP/preview/poem-01.png" "$max_pixels" ||
+    game_fail "the preview is not the game's poem screen"
+[ "$(win_count_colour "$WIN_TMP/preview/poem-01.png" "$mark")" = 0 ] ||
+    win_fail "a poem the font covers has a glyph framed as missing"
+echo "ok: the preview is the game's poem screen, within $max_pixels pixels at a pixel's reach"
+
+printf '雪の町 Snow Town\n夜の雪\nlanterns in the \xed\x95\x9c window\n灯のひとつ\n' >"$WIN_TMP/hangul.txt"
+preview "$WIN_TMP/hangul" "$WIN_TMP/hangul.txt"
+grep -q "line 3: U+D55C" "$WIN_TMP/checker.out" || win_fail "the missing glyph is not named: $(cat "$WIN_TMP/checker.out")"
+read -r x y w h < <(win_colour_box "$WIN_TMP/hangul/poem-01.png" "$mark")
+read -r vx vy < <(game_px 0 190)
+read -r _ vy_end < <(game_px 0 223)
+[ "$w" -gt 0 ] && [ "$y" -ge "$((vy - 2))" ] && [ "$((y + h))" -le "$((vy_end + 4))" ] ||
+    win_fail "the missing glyph is not framed on the second verse (frame at $x $y $w $h)"
+echo "ok: the glyph the font lacks is framed in the picture and named in the text"
