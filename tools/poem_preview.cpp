@@ -1,6 +1,7 @@
 #include "tools/poem_preview.h"
 
 #include "app/asset_file.h"
+#include "app/font_file.h"
 #include "game/assets.h"
 #include "game/game_state.h"
 #include "game/render.h"
@@ -175,7 +176,8 @@ Sheet create_sheet(const PreviewRequest& request, size_t count) {
     sheet.bitmap =
         al_create_bitmap(SHEET_GAP + columns * (THUMB_WIDTH + SHEET_GAP),
                          SHEET_GAP + rows * (sheet.thumb_height + CAPTION_HEIGHT + SHEET_GAP));
-    sheet.caption_font = al_load_ttf_font(request.font_path.c_str(), CAPTION_FONT_SIZE, 0);
+    std::string why;
+    sheet.caption_font = load_checked_font(request.font_path.c_str(), CAPTION_FONT_SIZE, 0, &why);
     if (sheet.bitmap) {
         al_set_target_bitmap(sheet.bitmap);
         al_clear_to_color(al_map_rgb(48, 48, 48));
@@ -224,10 +226,11 @@ bool set_up_game(GameState& game, const PreviewRequest& request,
     begin_game(game,
                fit_screen_to_size(request.width, request.height, VIRTUAL_WIDTH, VIRTUAL_HEIGHT),
                rng);
-    game.game_font =
-        al_load_ttf_font(request.font_path.c_str(), GAME_FONT_SIZE, ALLEGRO_TTF_MONOCHROME);
+    std::string font_why;
+    game.game_font = load_checked_font(request.font_path.c_str(), GAME_FONT_SIZE,
+                                       ALLEGRO_TTF_MONOCHROME, &font_why);
     if (!game.game_font) {
-        *why = request.font_path + ": cannot be loaded as a font";
+        *why = request.font_path + ": cannot be loaded as a font: " + font_why;
         return false;
     }
     if (!request.tiles_path.empty() && !load_atlas(request.tiles_path, game.atlas, why))
