@@ -1,4 +1,6 @@
-# The two commands a newcomer needs: `make run` and `make test`.
+# The two commands a newcomer needs: `make run` and `make test`; and
+# `make check`, the quick loop while working: the game and its unit tests
+# built and the unit tests run.
 #
 # `make run` installs only what building and running the game needs, and builds
 # only the game (Release) and its data. `make test` installs everything else
@@ -13,13 +15,17 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_JOBS ?= $(shell expr $(JOBS) + 1)
 CACHE = $(BUILD)/CMakeCache.txt
 
-.PHONY: run test test-sanitize build build-game deps deps-run configure configure-run clean format package
+.PHONY: run check test test-sanitize build build-game deps deps-run configure configure-run clean format package
 
 run: build-game
 	./$(BUILD)/plumrae
 
 build-game: configure-run
 	cmake --build $(BUILD) -j $(JOBS) --target plumrae
+
+check: configure
+	cmake --build $(BUILD) -j $(JOBS) --target plumrae plumrae_tests
+	cd $(BUILD) && ctest --output-on-failure -R '^unit$$'
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
