@@ -1,6 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`; and
 # `make check`, the quick loop while working: the game and its unit tests
-# built and the unit tests run.
+# built and the unit tests run; and `make fuzz`, which explores with each fuzz
+# target for FUZZ_SECONDS (60).
 #
 # `make run` installs only what building and running the game needs, and builds
 # only the game (Release) and its data. `make test` installs everything else
@@ -13,9 +14,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # their time waiting on the game and its X server, and one more keeps every
 # core busy (on two cores the tests take 330 s instead of 410).
 TEST_JOBS ?= $(shell expr $(JOBS) + 1)
+FUZZ_SECONDS ?= 60
 CACHE = $(BUILD)/CMakeCache.txt
 
-.PHONY: run check test test-sanitize build build-game deps deps-run configure configure-run clean format package
+.PHONY: run check test fuzz test-sanitize build build-game deps deps-run configure configure-run clean format package
 
 run: build-game
 	./$(BUILD)/plumrae
@@ -35,6 +37,9 @@ test: build
 # with ASan and UBSan in $(BUILD)/asan.
 test-sanitize: deps
 	BUILD_DIR=$(BUILD) JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS) tools/sanitize-tests.sh
+
+fuzz: configure
+	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build $(BUILD) -j $(JOBS) --target fuzz
 
 package: build
 	cmake --build $(BUILD) --target package
