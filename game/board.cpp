@@ -63,9 +63,10 @@ void place(Rng& rng, Board& board, CellCode code) {
 bool every_tile_reachable(const Board& board) {
     const int columns = board.columns;
     const int rows = board.rows;
-    std::vector<uint8_t> seen(size_t(columns * rows), 0);
+    const size_t cell_count = size_t(columns) * size_t(rows);
+    std::vector<uint8_t> seen(cell_count, 0);
     std::vector<int> pending;
-    pending.reserve(size_t(columns * rows));
+    pending.reserve(cell_count);
     const int start = board.player.column * rows + board.player.row;
     seen[size_t(start)] = 1;
     pending.push_back(start);
@@ -89,7 +90,7 @@ bool every_tile_reachable(const Board& board) {
     for (int column = 0; column < columns; ++column)
         for (int row = 0; row < rows; ++row)
             if (is_word_tile(board.cells[size_t(column)][size_t(row)]) &&
-                !seen[size_t(column * rows + row)])
+                !seen[size_t(column) * size_t(rows) + size_t(row)])
                 return false;
     return true;
 }

@@ -456,6 +456,9 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Every damage takes the bytes by value, as most change them; those that do
+// not share the signature.
+// NOLINTBEGIN(performance-unnecessary-value-param)
 // clang-format off
 const DamageCase DAMAGE_CASES[] = {
     // name                 damage to a sheet of each format                                   fault
@@ -471,6 +474,7 @@ const DamageCase DAMAGE_CASES[] = {
     {"claims_16384_wide",   claim_16384_wide,                                                  ImageFault::Oversized},
 };
 // clang-format on
+// NOLINTEND(performance-unnecessary-value-param)
 
 class ImageDamage : public Formats,
                     public ::testing::WithParamInterface<std::tuple<const char*, DamageCase>> {};
@@ -498,6 +502,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImageDamage,
                                     std::get<1>(info.param).name;
                          });
 
+// NOLINTBEGIN(performance-unnecessary-value-param)
 // clang-format off
 const DamageCase PNG_CASES[] = {
     // name                       damage to the shipped sheet                                  fault
@@ -515,6 +520,7 @@ const DamageCase PNG_CASES[] = {
                                                                                                ImageFault::Damaged},
 };
 // clang-format on
+// NOLINTEND(performance-unnecessary-value-param)
 
 class PngDamage : public Formats, public ::testing::WithParamInterface<DamageCase> {};
 

@@ -163,7 +163,7 @@ TEST(ParticleCulling, LeavesOutOnlyParticlesThatDrawNothing) {
 
     Particle nan_particle{};
     nan_particle.x = std::nanf("");
-    nan_particle.y = float(clip[1] + clip[3] / 2) / 2.5f;
+    nan_particle.y = (float(clip[1]) + float(clip[3]) / 2.0f) / 2.5f;
     nan_particle.scale = 1.0f;
     EXPECT_TRUE(particle_may_show(nan_particle, fit, clip[0], clip[1], clip[2], clip[3]))
         << "a particle with no place is drawn as before, not guessed away";

@@ -172,8 +172,8 @@ int match(const Screen& screen, float vx, float vy, const Patch& patch) {
     int hits = 0;
     for (int j = 0; j < SPRITE_SIZE; ++j) {
         for (int i = 0; i < SPRITE_SIZE; ++i) {
-            const int px = int((vx + 4 * i + 2) * screen.scale);
-            const int py = int((vy + 4 * j + 2) * screen.scale);
+            const int px = int((vx + float(4 * i + 2)) * screen.scale);
+            const int py = int((vy + float(4 * j + 2)) * screen.scale);
             if (px < 0 || py < 0 || px >= screen.width || py >= screen.height)
                 continue;
             const unsigned char* seen = pixel_at(screen, px, py);
@@ -207,6 +207,7 @@ Reading read_board(const Screen& screen, const TileAtlas& atlas, int level) {
     for (int kind = 0; kind < SCENERY_KINDS; ++kind)
         candidates.push_back({Thing::Scenery, atlas.scenery[kind][level]});
     std::vector<Patch> patches;
+    patches.reserve(candidates.size());
     for (const Candidate& c : candidates)
         patches.push_back(make_patch(atlas.floor[level], c.sprite));
 
@@ -408,8 +409,8 @@ int run(const char* shot_file, const char* data_dir) {
     } else if (!next_click(best, player, &click, &steps)) {
         std::printf(" %d %d walled - -\n", player.c, player.r);
     } else {
-        const float vx = float(screen.geometry.board_left + CELL_SIZE * click.c + CELL_SIZE / 2);
-        const float vy = float(BOARD_TOP + CELL_SIZE * click.r + CELL_SIZE / 2);
+        const float vx = float(screen.geometry.board_left + CELL_SIZE * click.c) + CELL_SIZE / 2.0f;
+        const float vy = float(BOARD_TOP + CELL_SIZE * click.r) + CELL_SIZE / 2.0f;
         std::printf(" %d %d %d %d %d\n", player.c, player.r, int(vx * screen.scale),
                     int(vy * screen.scale), steps);
     }
