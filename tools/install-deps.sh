@@ -27,6 +27,8 @@ run_packages=(
 test_packages=(
   # tests and tools
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 zip
+  # the format and lint checks
+  clang-format clang-tidy
   # real-window tests
   xvfb xauth xdotool x11-apps imagemagick
   # the Debian package and its checks (CPack finds libraries with file and dpkg-shlibdeps)
