@@ -13,7 +13,8 @@
 #                             button, where a click does nothing but close a poem
 #   game_start_play           from the title menu: Enter, then wait for a board
 #   game_reveal_poem [secs]   from a board: walk to word tiles until a poem shows,
-#                             then park; fails on a board that walls a tile in
+#                             then park; fails on a board read as walling a tile in,
+#                             which the game never lays out
 #
 # Needs WIN_SCREEN_WIDTH/HEIGHT (win_start_x) and PLUMRAE_TEST_TOOLS or
 # PLUMRAE_BUILD_DIR/tests holding plumrae_game_driver.
@@ -118,7 +119,9 @@ game_reveal_poem() {
             fi
             win_click "$e" "$f"
             game_park
-            # A step is 11 ticks of 1/60 s.
+            # A step is 11 ticks of 1/60 s. Not a wait to rely on: the board
+            # is not read while the character walks; a slower walk is found
+            # mid-step by the next look, which then looks again.
             sleep "$(awk -v n="$g" 'BEGIN { print (n * 11 + 12) / 60 + 0.15 }')"
             ;;
         *) sleep 0.2 ;;
