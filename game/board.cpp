@@ -9,9 +9,9 @@ BoardGeometry board_geometry(float margin_x) {
     BoardGeometry geometry;
     // Truncation toward zero, in float: the margin of a 16:9 display (106.67)
     // must give 847 units, 13 columns and a left edge at 7.
-    geometry.board_width_px = 634 + int32_t(std::trunc(2.0f * margin_x));
-    geometry.columns = geometry.board_width_px / CELL_SIZE;
-    geometry.board_left = (geometry.board_width_px - CELL_SIZE * geometry.columns) / 2;
+    geometry.width = 634 + int32_t(std::trunc(2.0f * margin_x));
+    geometry.columns = geometry.width / CELL_SIZE;
+    geometry.board_left = (geometry.width - CELL_SIZE * geometry.columns) / 2;
     return geometry;
 }
 
@@ -121,7 +121,7 @@ void generate_level(Rng& rng, Board& board, const std::vector<HaikuEntry>& poems
     // Now and then the scenery walls a word tile in (in a corner, say), and a
     // board that cannot be finished would end the game for nobody's fault.
     // Such a layout is drawn again, from the same stream; a board that can be
-    // finished, nearly every one, costs exactly the draws it always did.
+    // finished, nearly every one, costs exactly the draws of one layout.
     do {
         lay_out(rng, board);
     } while (!every_tile_reachable(board));

@@ -171,7 +171,7 @@ TEST(ParticleCulling, LeavesOutOnlyParticlesThatDrawNothing) {
     nan_particle.y = (float(clip[1]) + float(clip[3]) / 2.0f) / 2.5f;
     nan_particle.scale = 1.0f;
     EXPECT_TRUE(particle_may_show(nan_particle, fit, clip[0], clip[1], clip[2], clip[3]))
-        << "a particle with no place is drawn as before, not guessed away";
+        << "a particle with no place is drawn, not guessed away";
 
     al_reset_clipping_rectangle();
     al_use_transform(&identity);
