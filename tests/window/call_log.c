@@ -16,10 +16,11 @@
  * with one write(), so nothing waits in a buffer when the program ends.
  * Without PLUMRAE_CALL_LOG nothing is written.
  *
- * With PLUMRAE_CALL_LOG_PAUSE naming a file, the game's first al_rest (the
- * splash's first frame is then on the screen) writes its line and waits until
- * that file exists, for at most a minute, before it rests: a test can then act
- * while the splash is certainly up, however slow the machine. */
+ * With PLUMRAE_CALL_LOG_PAUSE naming a file, the game's first al_rest after its
+ * first al_flip_display (the splash's first frame is then on the screen)
+ * writes its line and waits until that file exists, for at most a minute,
+ * before it rests: a test can then act while the splash is certainly up,
+ * however slow the machine. */
 #define _GNU_SOURCE
 #include <allegro5/allegro.h>
 #include <dlfcn.h>
@@ -44,12 +45,15 @@ static bool log_call(void* caller, const char* line) {
     return true;
 }
 
-/* The first time only: waits, resting a hundredth of a second at a time, until
- * the file PLUMRAE_CALL_LOG_PAUSE names exists. */
+/* Set by the game's first al_flip_display. */
+static bool flipped = false;
+
+/* The first time after a flip only: waits, resting a hundredth of a second at
+ * a time, until the file PLUMRAE_CALL_LOG_PAUSE names exists. */
 static void wait_for_go_ahead(void (*rest)(double)) {
     static bool waited = false;
     const char* path = getenv("PLUMRAE_CALL_LOG_PAUSE");
-    if (waited || !path || !*path)
+    if (waited || !flipped || !path || !*path)
         return;
     waited = true;
     for (int i = 0; i < 6000 && access(path, F_OK) != 0; ++i)
@@ -79,7 +83,8 @@ void al_draw_bitmap(ALLEGRO_BITMAP* bitmap, float dx, float dy, int flags) {
 
 void al_flip_display(void) {
     void (*real)(void);
-    log_call(__builtin_return_address(0), "flip\n");
+    if (log_call(__builtin_return_address(0), "flip\n"))
+        flipped = true;
     *(void**)&real = next("al_flip_display");
     real();
 }

@@ -203,7 +203,9 @@ EOF
 
 close_during_splash() {
     local end=$((SECONDS + 30))
-    until grep -q '^rest ' "$WIN_TMP/held.log" 2>/dev/null; do
+    # A rest after the first flip: the game waits there, in its splash.
+    until awk '/^flip/ { f = 1 } f && /^rest / { found = 1 } END { exit !found }' \
+        "$WIN_TMP/held.log" 2>/dev/null; do
         [ $SECONDS -lt $end ] && win_game_running || win_fail "the splash never drew its first frame"
         sleep 0.1
     done
