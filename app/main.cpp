@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-// -1 reaches the shell as 255, the status a failed start-up has always had.
+// -1 reaches the shell as 255, the status of a failed start-up.
 constexpr int EXIT_FAILED = -1;
 
 int main(int argc, char** argv) {

@@ -80,8 +80,8 @@ void remove_words(Board& board) {
 // A pointer press on the centre of a cell, in display pixels as the input
 // state holds them.
 void press_on_cell(GameState& game, int column, int row) {
-    float x = float(game.board_left + CELL_SIZE * column + CELL_SIZE / 2);
-    float y = float(BOARD_TOP + CELL_SIZE * row + CELL_SIZE / 2);
+    float x = float(game.board_left + CELL_SIZE * column) + CELL_SIZE / 2.0f;
+    float y = float(BOARD_TOP + CELL_SIZE * row) + CELL_SIZE / 2.0f;
     al_transform_coordinates(&game.fit.transform, &x, &y);
     game.input.mouse_x = int(x);
     game.input.mouse_y = int(y);

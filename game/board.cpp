@@ -9,9 +9,9 @@ BoardGeometry board_geometry(float margin_x) {
     BoardGeometry geometry;
     // Truncation toward zero, in float: the margin of a 16:9 display (106.67)
     // must give 847 units, 13 columns and a left edge at 7.
-    geometry.board_width_px = 634 + int32_t(std::trunc(2.0f * margin_x));
-    geometry.columns = geometry.board_width_px / CELL_SIZE;
-    geometry.board_left = (geometry.board_width_px - CELL_SIZE * geometry.columns) / 2;
+    geometry.width = 634 + int32_t(std::trunc(2.0f * margin_x));
+    geometry.columns = geometry.width / CELL_SIZE;
+    geometry.board_left = (geometry.width - CELL_SIZE * geometry.columns) / 2;
     return geometry;
 }
 
@@ -63,9 +63,10 @@ void place(Rng& rng, Board& board, CellCode code) {
 bool every_tile_reachable(const Board& board) {
     const int columns = board.columns;
     const int rows = board.rows;
-    std::vector<uint8_t> seen(size_t(columns * rows), 0);
+    const size_t cell_count = size_t(columns) * size_t(rows);
+    std::vector<uint8_t> seen(cell_count, 0);
     std::vector<int> pending;
-    pending.reserve(size_t(columns * rows));
+    pending.reserve(cell_count);
     const int start = board.player.column * rows + board.player.row;
     seen[size_t(start)] = 1;
     pending.push_back(start);
@@ -89,7 +90,7 @@ bool every_tile_reachable(const Board& board) {
     for (int column = 0; column < columns; ++column)
         for (int row = 0; row < rows; ++row)
             if (is_word_tile(board.cells[size_t(column)][size_t(row)]) &&
-                !seen[size_t(column * rows + row)])
+                !seen[size_t(column) * size_t(rows) + size_t(row)])
                 return false;
     return true;
 }
@@ -120,7 +121,7 @@ void generate_level(Rng& rng, Board& board, const std::vector<HaikuEntry>& poems
     // Now and then the scenery walls a word tile in (in a corner, say), and a
     // board that cannot be finished would end the game for nobody's fault.
     // Such a layout is drawn again, from the same stream; a board that can be
-    // finished, nearly every one, costs exactly the draws it always did.
+    // finished, nearly every one, costs exactly the draws of one layout.
     do {
         lay_out(rng, board);
     } while (!every_tile_reachable(board));

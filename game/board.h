@@ -59,7 +59,7 @@ struct Board {
 };
 
 struct BoardGeometry {
-    int32_t board_width_px; // virtual units despite the name: 634 and twice the margin
+    int32_t width; // virtual units the columns are counted in: 634 and twice the margin
     int32_t columns;
     int32_t board_left; // virtual x of column 0's left edge
 };

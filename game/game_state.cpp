@@ -20,7 +20,6 @@ void begin_game(GameState& game, const ScreenFit& fit, const Rng& seeded) {
     game.hover_row = -1;
 
     const BoardGeometry geometry = board_geometry(game.fit.margin_x);
-    game.board_width_px = geometry.board_width_px;
     game.board_left = geometry.board_left;
     game.board = create_board(geometry.columns);
 }

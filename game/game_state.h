@@ -70,11 +70,8 @@ struct GameState {
     ALLEGRO_FONT* game_font;
     TileAtlas atlas;
 
-    // The board (game/board) and where it stands; its player is walked by
-    // game/movement. board_width_px is in virtual units, not pixels, despite
-    // its name: the width the columns are counted in, read by nothing after
-    // begin_game.
-    int32_t board_width_px;
+    // The board (game/board) and the virtual x of its left edge; its player is
+    // walked by game/movement.
     int32_t board_left;
     Board board;
 
@@ -112,6 +109,6 @@ void start_play(GameState& game, ALLEGRO_TIMER* timer);
 void end_game(GameState& game, ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue);
 
 // The rows of this game's particles: from the screen's left edge across the
-// board to a strip as wide as board_left past its right edge (board_width_px
-// rounded down to an even number), with the atlas's particle sprites.
+// board to a strip as wide as board_left past its right edge, with the atlas's
+// particle sprites.
 ParticleRow particle_row(const GameState& game);

@@ -100,9 +100,9 @@ bool game_tick(GameState& game) {
     step_particles(game.falling, game.rng, particle_row(game));
 
     if (game.flags & POEM_REVEALED) {
-        // After the last board the tick stops here: the pressed bits stay and
-        // no redraw is asked for, so the frame still due shows the poem that
-        // ended the game.
+        // After the last board the tick stops here and asks for no frame; a
+        // frame still due from an earlier tick shows the poem that ended the
+        // game.
         if (update_reveal(game) == RevealOutcome::GameOver) {
             game.running = false;
             return false;

@@ -277,7 +277,8 @@ bool particle_may_show(const Particle& particle, const ALLEGRO_TRANSFORM& t, int
     const float py = particle.y * t.m[1][1] + t.m[3][1];
     const float unit = std::max(std::fabs(t.m[0][0]), std::fabs(t.m[1][1]));
     const float reach = SPRITE_HALF_DIAGONAL * std::fabs(particle.scale) * unit + 1.0f;
-    // Written so that a NaN anywhere keeps the particle: it is drawn as before.
+    // Written so that a NaN anywhere keeps the particle: it is drawn, as it
+    // would be without culling.
     const bool outside = px + reach < float(clip_x) || px - reach > float(clip_x + clip_w) ||
                          py + reach < float(clip_y) || py - reach > float(clip_y + clip_h);
     return !outside;

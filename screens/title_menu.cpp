@@ -3,7 +3,7 @@
 // version of the file it is called from, and with ALLEGRO_UNSTABLE defined
 // there the library accepts only its own exact release. Defining it here, in
 // a file that never calls al_init, exposes the one function and leaves the
-// check of al_init in app/shell.cpp as lenient as before.
+// check of al_init in app/shell.cpp lenient: any 5.2 release will do.
 #define ALLEGRO_UNSTABLE
 
 #include "screens/title_menu.h"

@@ -25,9 +25,8 @@
 # The seed is fixed, so the splash, the menu and the first board come out the
 # same every run. Later boards draw from the generator the particles share, so
 # they depend on the tick they are made at and may differ from run to run, as
-# in the playthrough test; a board that walls a word tile in is left and the
-# game played again. A tool, not a test: it fails only when it cannot get a
-# screen it needs.
+# in the playthrough test. A tool, not a test: it fails only when it cannot get
+# a screen it needs.
 set -u
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,7 +47,6 @@ mkdir -p "$OUT"
 
 SEASONS=(spring summer autumn winter)
 TICK=0.0167 # seconds; a step is 11 ticks
-ATTEMPTS=3
 
 save() {
     game_save "$OUT/$1"
@@ -140,7 +138,7 @@ shoot_poem() {
     fi
 }
 
-# Plays one game to its end; returns 2 when a board walls a word tile in.
+# Plays one game to its end.
 play_game() {
     game_start_play || game_fail "Play did not show a board"
     local last_level=-1 stuck=0 fresh=yes kind a b c d e f g
@@ -164,13 +162,7 @@ play_game() {
                 save pile.png
                 touch "$WIN_TMP/pile-taken"
             fi
-            if [ "$e" = walled ]; then
-                echo "board $a walls a word tile in; playing again" >&2
-                win_key Escape
-                game_wait_for other 15 || game_fail "Escape did not leave the game"
-                win_wait_colour '#FFFFFF' '' 10 || game_fail "no title menu after Escape"
-                return 2
-            fi
+            [ "$e" != walled ] || game_fail "board $a read as walling a word tile in, which the game never lays out"
             if [ "$e" = "-" ]; then
                 stuck=$((stuck + 1))
                 [ $stuck -lt 40 ] || game_fail "the character is not found: $GAME_SEEN"
@@ -224,15 +216,7 @@ win_pointer_into 100 100
 shoot_splash
 shoot_menu
 deadline=$((SECONDS + 900))
-attempt=1
-status=2
-while [ $status -eq 2 ]; do
-    [ $attempt -le $ATTEMPTS ] || win_fail "$ATTEMPTS games in a row had a walled-in word tile"
-    rm -f "$WIN_TMP/pile-taken"
-    status=0
-    play_game || status=$?
-    attempt=$((attempt + 1))
-done
+play_game
 win_wait_colour '#FFFFFF' '' 10 || win_fail "no title menu after the game"
 win_key Down Return
 win_expect_exit 0

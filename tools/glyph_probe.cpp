@@ -17,7 +17,7 @@ ALLEGRO_BITMAP* draw_probe(ALLEGRO_FONT* font, int32_t codepoint) {
         return nullptr;
     al_set_target_bitmap(probe);
     al_clear_to_color(al_map_rgba(0, 0, 0, 0));
-    al_draw_glyph(font, al_map_rgb(255, 255, 255), GLYPH_PROBE_SIZE / 4, GLYPH_PROBE_SIZE / 4,
+    al_draw_glyph(font, al_map_rgb(255, 255, 255), GLYPH_PROBE_SIZE / 4.0f, GLYPH_PROBE_SIZE / 4.0f,
                   codepoint);
     return probe;
 }

@@ -30,6 +30,8 @@ test_packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 zip
   # WOFF2 fonts for the font tests (woff2_compress)
   woff2
+  # the format and lint checks
+  clang-format clang-tidy
   # real-window tests
   xvfb xauth xdotool x11-apps imagemagick
   # the collection checker's counts: MeCab with IPAdic, the CMU Pronouncing

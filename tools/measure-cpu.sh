@@ -31,18 +31,10 @@ runs=${MEASURE_RUNS:-3}
 sizes=${MEASURE_SIZES:-1024x768 1920x1080}
 states=${MEASURE_STATES:-menu still walking poem}
 
-# Centre of board cell (column, row) in screen pixels, from the game's fit and
-# board geometry: one scale, the board centred in the spare width.
+# Centre of board cell (column, row) in screen pixels, from the game's own fit
+# and board geometry (the tests' game driver links them).
 cell_pixel() {
-    awk -v w="$WIN_SCREEN_WIDTH" -v h="$WIN_SCREEN_HEIGHT" -v c="$1" -v r="$2" 'BEGIN {
-        s = (w / h > 640 / 480) ? h / 480 : w / 640
-        margin = (w / s - 640) / 2
-        width = 634 + int(2 * margin)
-        columns = int(width / 64)
-        left = int((width - 64 * columns) / 2)
-        if (c < 0) c = columns + c
-        printf "%d %d\n", (left + 64 * c + 32) * s, (14 + 64 * r + 32) * s
-    }'
+    "$MEASURE_GAME_DRIVER" --cell "$WIN_SCREEN_WIDTH" "$WIN_SCREEN_HEIGHT" "$1" "$2"
 }
 
 # Clicks the four corner cells in turn, one a second, so the character keeps

@@ -99,7 +99,9 @@ static void log_step(const char* name, long long start) {
 }
 
 /* A wrapper that passes one call on to the library and logs how long it took:
- * STEP(return type, name, (parameters), (arguments)). */
+ * STEP(return type, name, (parameters), (arguments)). Its arguments are parts
+ * of declarations, which parentheses would break. */
+/* NOLINTBEGIN(bugprone-macro-parentheses) */
 #define STEP(type, name, params, args)                                                             \
     type name params {                                                                             \
         static type(*real) params;                                                                 \
@@ -110,6 +112,7 @@ static void log_step(const char* name, long long start) {
         log_step(#name, start);                                                                    \
         return result;                                                                             \
     }
+/* NOLINTEND(bugprone-macro-parentheses) */
 
 STEP(bool, al_install_system, (int version, int (*atexit_ptr)(void (*)(void))),
      (version, atexit_ptr))

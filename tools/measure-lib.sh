@@ -6,7 +6,9 @@
 #   measure_setup [path/to/plumrae]   checks the binary; sets PLUMRAE_BIN,
 #                                     MEASURE_DIR (scratch, removed at exit),
 #                                     MEASURE_HOOKS (the frame-hook library,
-#                                     compiled here) and MEASURE_FIXED_TIME
+#                                     compiled here), MEASURE_FIXED_TIME and
+#                                     MEASURE_GAME_DRIVER (the tests' game driver,
+#                                     which knows the game's layout)
 #   measure_start_wm                  starts $MEASURE_WM, if set, on the test's X
 #                                     server (installing it and x11-utils first if
 #                                     missing) and waits until it manages windows
@@ -55,7 +57,10 @@ measure_setup() {
     # test helper library has not been built.
     MEASURE_FIXED_TIME=$PLUMRAE_BUILD_DIR/tests/libplumrae_fixed_time.so
     [ -f "$MEASURE_FIXED_TIME" ] || MEASURE_FIXED_TIME=""
-    export MEASURE_DIR MEASURE_HOOKS MEASURE_FIXED_TIME
+    # That of the game's own build tree, else that of build/.
+    MEASURE_GAME_DRIVER=$PLUMRAE_BUILD_DIR/tests/plumrae_game_driver
+    [ -x "$MEASURE_GAME_DRIVER" ] || MEASURE_GAME_DRIVER=$MEASURE_ROOT/build/tests/plumrae_game_driver
+    export MEASURE_DIR MEASURE_HOOKS MEASURE_FIXED_TIME MEASURE_GAME_DRIVER
 }
 
 # A window manager makes Allegro's full-screen window what it is on a desktop:

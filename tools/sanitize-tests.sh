@@ -8,7 +8,8 @@
 # why). Any memory error, undefined behaviour or leak outside the system
 # libraries named in tests/sanitizer/lsan.supp fails the run.
 #
-# JOBS sets the build's parallelism (default: the number of cores), TEST_JOBS
+# PLUMRAE_WERROR=ON makes compiler warnings errors, as in CI. JOBS sets the
+# build's parallelism (default: the number of cores), TEST_JOBS
 # the tests' (default JOBS + 1): most real-window tests spend part of their
 # time waiting on the game.
 set -euo pipefail
@@ -23,6 +24,7 @@ test_jobs=${TEST_JOBS:-$((jobs + 1))}
 # Configured every time (a second or two): a tree made before a target was
 # added would not know the target that is built next.
 cmake -S "$source_dir" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DPLUMRAE_SANITIZE=ON \
+    -DPLUMRAE_WERROR="${PLUMRAE_WERROR:-OFF}" \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" >/dev/null
 cmake --build "$dir" -j "$jobs" --target plumrae_sanitized_programs
 

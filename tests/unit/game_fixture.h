@@ -41,10 +41,10 @@ inline void clear_cells(GameState& game) {
 
 // Where a cell's centre lies in virtual units.
 inline float cell_centre_x(const GameState& game, int column) {
-    return float(game.board_left + CELL_SIZE * column + CELL_SIZE / 2);
+    return float(game.board_left + CELL_SIZE * column) + CELL_SIZE / 2.0f;
 }
 inline float cell_centre_y(int row) {
-    return float(BOARD_TOP + CELL_SIZE * row + CELL_SIZE / 2);
+    return float(BOARD_TOP + CELL_SIZE * row) + CELL_SIZE / 2.0f;
 }
 
 // The game's particles pre-warmed, stepped or given a row, on its own

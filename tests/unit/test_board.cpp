@@ -40,7 +40,7 @@ class Geometry : public ::testing::TestWithParam<GeometryCase> {};
 TEST_P(Geometry, FromMargin) {
     const GeometryCase& c = GetParam();
     const BoardGeometry g = board_geometry(c.margin_x);
-    EXPECT_EQ(g.board_width_px, c.width);
+    EXPECT_EQ(g.width, c.width);
     EXPECT_EQ(g.columns, c.columns);
     EXPECT_EQ(g.board_left, c.left);
 }

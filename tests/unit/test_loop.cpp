@@ -56,11 +56,17 @@ struct LoopGame : ::testing::Test {
         start(4, 0);
     }
 
+    // On the 640 x 480 target, or on a display of another size: the fit and
+    // its inverse are begin_game's, as in the game.
     void start(int poem_count, int level) {
+        start(poem_count, level, fit_screen_to_target(VIRTUAL_WIDTH, VIRTUAL_HEIGHT));
+    }
+
+    void start(int poem_count, int level, const ScreenFit& fit) {
         destroy_board(game.board);
         Rng rng;
         seed_from_value(rng, SEED);
-        begin_game(game, fit_screen_to_target(VIRTUAL_WIDTH, VIRTUAL_HEIGHT), rng);
+        begin_game(game, fit, rng);
         game.poems.assign(size_t(poem_count), HaikuEntry{});
         game.level = level;
         generate_level(game.rng, game.board, game.poems, level);
@@ -102,11 +108,7 @@ TEST_F(LoopGame, FreshGameOutlinesNothingAndKeepsRunning) {
 
 TEST_F(LoopGame, TickMapsThePointerThroughTheInverseFit) {
     // A 1920 x 1080 display: 2.25 pixels a unit.
-    ALLEGRO_TRANSFORM fit;
-    al_identity_transform(&fit);
-    al_scale_transform(&fit, 2.25f, 2.25f);
-    game.inverse_fit = fit;
-    al_invert_transform(&game.inverse_fit);
+    start(4, 0, fit_screen_to_size(1920, 1080, VIRTUAL_WIDTH, VIRTUAL_HEIGHT));
     feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, 450, 900));
     tick();
     EXPECT_NEAR(game.pointer_x, 200.0f, 1e-3f);
@@ -153,24 +155,24 @@ TEST_F(LoopGame, OtherMouseButtonsDoNotPressTheExitButton) {
 }
 
 // The exit button's box, both ends included, as the tick sees the pointer
-// after the inverse fit.
+// through the inverse of the fit of a display of that size.
 struct ExitCase {
     const char* name;
-    float pixels_per_unit; // the inverse fit divides by this
+    int display_width, display_height;
     int mouse_x, mouse_y;
     bool hover;
 };
 
 const ExitCase EXIT_CASES[] = {
-    // name                 scale    mouse x  mouse y  hover
-    {"top_left_corner", 1.0f, 3, 413, true},
-    {"bottom_right_corner", 1.0f, 67, 477, true},
-    {"right_by_a_hundredth", 100.0f, 6701, 47700, false},
-    {"left_of_the_box", 1.0f, 2, 440, false},
-    {"above_the_box", 1.0f, 30, 412, false},
-    {"below_the_box", 1.0f, 30, 478, false},
-    {"full_hd_inside", 2.25f, 150, 1073, true},   // (66.7, 476.9)
-    {"full_hd_outside", 2.25f, 152, 1073, false}, // (67.6, 476.9)
+    // name                 display          mouse x  mouse y  hover
+    {"top_left_corner", 640, 480, 3, 413, true},
+    {"bottom_right_corner", 640, 480, 67, 477, true},
+    {"right_by_a_hundredth", 64000, 48000, 6701, 47700, false},
+    {"left_of_the_box", 640, 480, 2, 440, false},
+    {"above_the_box", 640, 480, 30, 412, false},
+    {"below_the_box", 640, 480, 30, 478, false},
+    {"full_hd_inside", 1920, 1080, 150, 1073, true},   // (66.7, 476.9)
+    {"full_hd_outside", 1920, 1080, 152, 1073, false}, // (67.6, 476.9)
 };
 
 void PrintTo(const ExitCase& c, std::ostream* os) {
@@ -178,18 +180,15 @@ void PrintTo(const ExitCase& c, std::ostream* os) {
 }
 
 struct ExitTable : LoopGame, ::testing::WithParamInterface<ExitCase> {
-    void use_scale(float scale) {
-        ALLEGRO_TRANSFORM fit;
-        al_identity_transform(&fit);
-        al_scale_transform(&fit, scale, scale);
-        game.inverse_fit = fit;
-        al_invert_transform(&game.inverse_fit);
+    void start_on_display(const ExitCase& c) {
+        start(4, 0,
+              fit_screen_to_size(c.display_width, c.display_height, VIRTUAL_WIDTH, VIRTUAL_HEIGHT));
     }
 };
 
 TEST_P(ExitTable, PointerHighlightsAndPressEnds) {
     const ExitCase& c = GetParam();
-    use_scale(c.pixels_per_unit);
+    start_on_display(c);
     feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, c.mouse_x, c.mouse_y));
     tick();
     EXPECT_EQ(game.button_hover, c.hover)
@@ -203,7 +202,7 @@ TEST_P(ExitTable, PointerHighlightsAndPressEnds) {
 
 TEST_P(ExitTable, PressWhileAPoemIsShownEndsTheGameOnlyInTheBox) {
     const ExitCase& c = GetParam();
-    use_scale(c.pixels_per_unit);
+    start_on_display(c);
     reveal_poem(0);
     feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, c.mouse_x, c.mouse_y));
     feed(mouse(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, c.mouse_x, c.mouse_y, 1));
@@ -229,14 +228,10 @@ TEST_F(LoopGame, ClickAfterTheLastBoardStopsTheTickBeforeItsFrame) {
     start(4, LAST_LEVEL);
     reveal_poem(LAST_LEVEL);
     click_at(320, 300);
-    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ENTER));
     tick();
     EXPECT_FALSE(game.running);
     EXPECT_NE(game.flags & POEM_REVEALED, 0u) << "the poem stays up for the last frame";
-    // The tick stopped before clearing the pressed bits and before asking for
-    // a frame.
-    EXPECT_TRUE(is_pressed(key_word(game.input, KeySlot::Confirm)));
-    EXPECT_FALSE(game.redraw);
+    EXPECT_FALSE(game.redraw) << "the tick stopped before asking for a frame";
 }
 
 // What run_game does around its asset loading, from a given second, with blank

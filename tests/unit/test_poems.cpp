@@ -153,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Poems, ParseTable, ::testing::ValuesIn(PARSE_CASES),
 
 std::vector<std::tuple<PoemFaultKind, size_t, size_t>> fault_list(const std::vector<PoemFault>& f) {
     std::vector<std::tuple<PoemFaultKind, size_t, size_t>> list;
+    list.reserve(f.size());
     for (const PoemFault& fault : f)
         list.emplace_back(fault.kind, fault.line, fault.count);
     return list;

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -86,8 +85,9 @@ struct Frame : ::testing::Test {
         for (int cy = 0; cy < 8; ++cy) {
             for (int cx = 0; cx < 8; ++cx) {
                 const Rgb c = cell_colour(cx, cy);
-                al_draw_filled_rectangle(16 * cx, 16 * cy, 16 * cx + 16, 16 * cy + 16,
-                                         al_map_rgb(c.r, c.g, c.b));
+                const float x = float(16 * cx);
+                const float y = float(16 * cy);
+                al_draw_filled_rectangle(x, y, x + 16, y + 16, al_map_rgb(c.r, c.g, c.b));
             }
         }
         ASSERT_TRUE(cut_tile_atlas(game.atlas, sheet, nullptr));
@@ -156,7 +156,9 @@ TEST_F(Frame, FrameEndsWithTheIdentityTransform) {
     const ALLEGRO_TRANSFORM* used = al_get_current_transform();
     ALLEGRO_TRANSFORM identity;
     al_identity_transform(&identity);
-    EXPECT_EQ(std::memcmp(used, &identity, sizeof identity), 0);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(used->m[row][column], identity.m[row][column]) << row << ", " << column;
 }
 
 // What an ordinary cell shows, by level and cell code.

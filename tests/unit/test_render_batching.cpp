@@ -4,9 +4,14 @@
 // The scenes use the shipped font, poems and atlas, so rotated particles, the
 // stepping player, the outline, the pile and the poem screen all take part.
 //
-// On memory bitmaps the library draws a held sprite straight away, so this
-// shows that the batched frame keeps every draw, its order and its clipping.
-// How OpenGL rasterises each way is tests/window/frame_compare.cpp's to check.
+// On memory bitmaps holding does nothing (the library draws a held sprite at
+// once), so the held cases show only that the game's held way makes the same
+// draws as the designed way, in the same order and clipping. What holding
+// changes, what may be drawn while a batch is open and how the driver rounds
+// a held sprite, shows only on a display: the test window_frame_compare
+// (tests/window/frame_compare.cpp) draws the same scenes into OpenGL bitmaps
+// under Xvfb and fails where these cannot, when the hover outline or the
+// clipping reset is moved inside a hold.
 #include "tests/scenes.h"
 #include "game/game_state.h"
 #include "game/loop.h"
@@ -163,10 +168,10 @@ TEST(ParticleCulling, LeavesOutOnlyParticlesThatDrawNothing) {
 
     Particle nan_particle{};
     nan_particle.x = std::nanf("");
-    nan_particle.y = float(clip[1] + clip[3] / 2) / 2.5f;
+    nan_particle.y = (float(clip[1]) + float(clip[3]) / 2.0f) / 2.5f;
     nan_particle.scale = 1.0f;
     EXPECT_TRUE(particle_may_show(nan_particle, fit, clip[0], clip[1], clip[2], clip[3]))
-        << "a particle with no place is drawn as before, not guessed away";
+        << "a particle with no place is drawn, not guessed away";
 
     al_reset_clipping_rectangle();
     al_use_transform(&identity);

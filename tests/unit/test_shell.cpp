@@ -138,7 +138,7 @@ TEST_F(AssetPath, NamesTheFolderThatHoldsTheCopyRead) {
 // shut_down releases what exists and forgets it, so a second call finds
 // nothing to release again. (Under the sanitizers a path left unreleased is
 // a leak; the order of the steps is checked on the real program by
-// window/test_splash_then_menu.sh.)
+// window/test_menu.sh, case shutdown.)
 TEST(Shell, ShutDownAfterAPartStartReleasesWhatExists) {
     ASSERT_TRUE(al_init());
     frame_timer = al_create_timer(1.0 / 60.0);

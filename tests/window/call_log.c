@@ -14,7 +14,13 @@
  * Calls made from Allegro's own libraries (one function built on another, the
  * exit handler's clean-up) are passed on without a line. Each line is written
  * with one write(), so nothing waits in a buffer when the program ends.
- * Without PLUMRAE_CALL_LOG nothing is written. */
+ * Without PLUMRAE_CALL_LOG nothing is written.
+ *
+ * With PLUMRAE_CALL_LOG_PAUSE naming a file, the game's first al_rest after its
+ * first al_flip_display (the splash's first frame is then on the screen)
+ * writes its line and waits until that file exists, for at most a minute,
+ * before it rests: a test can then act while the splash is certainly up,
+ * however slow the machine. */
 #define _GNU_SOURCE
 #include <allegro5/allegro.h>
 #include <dlfcn.h>
@@ -24,17 +30,34 @@
 #include <string.h>
 #include <unistd.h>
 
-static void log_call(void* caller, const char* line) {
+/* True when the call is the game's own (and so written down). */
+static bool log_call(void* caller, const char* line) {
     static int fd = -2;
     Dl_info info;
     if (dladdr(caller, &info) && info.dli_fname && strstr(info.dli_fname, "liballegro"))
-        return;
+        return false;
     if (fd == -2) {
         const char* path = getenv("PLUMRAE_CALL_LOG");
         fd = path && *path ? open(path, O_WRONLY | O_CREAT | O_APPEND, 0644) : -1;
     }
     if (fd >= 0)
         (void)!write(fd, line, strlen(line));
+    return true;
+}
+
+/* Set by the game's first al_flip_display. */
+static bool flipped = false;
+
+/* The first time after a flip only: waits, resting a hundredth of a second at
+ * a time, until the file PLUMRAE_CALL_LOG_PAUSE names exists. */
+static void wait_for_go_ahead(void (*rest)(double)) {
+    static bool waited = false;
+    const char* path = getenv("PLUMRAE_CALL_LOG_PAUSE");
+    if (waited || !flipped || !path || !*path)
+        return;
+    waited = true;
+    for (int i = 0; i < 6000 && access(path, F_OK) != 0; ++i)
+        rest(0.01);
 }
 
 static void* next(const char* name) {
@@ -60,7 +83,8 @@ void al_draw_bitmap(ALLEGRO_BITMAP* bitmap, float dx, float dy, int flags) {
 
 void al_flip_display(void) {
     void (*real)(void);
-    log_call(__builtin_return_address(0), "flip\n");
+    if (log_call(__builtin_return_address(0), "flip\n"))
+        flipped = true;
     *(void**)&real = next("al_flip_display");
     real();
 }
@@ -69,8 +93,9 @@ void al_rest(double seconds) {
     void (*real)(double);
     char line[48];
     snprintf(line, sizeof line, "rest %.9g\n", seconds);
-    log_call(__builtin_return_address(0), line);
     *(void**)&real = next("al_rest");
+    if (log_call(__builtin_return_address(0), line))
+        wait_for_go_ahead(real);
     real(seconds);
 }
 

@@ -1,6 +1,14 @@
-// Reads a screenshot of the game and says what a player would do next.
+// Reads a screenshot of the game and says what a player would do next; and
+// tells the scripts where the game's layout puts a point or a cell, so that
+// they never work the fit or the board out for themselves.
 //
 //   plumrae_game_driver SHOT DATA_DIR
+//   plumrae_game_driver --pixel WIDTH HEIGHT X Y
+//       the screen pixel "X Y" of the virtual point (X, Y) on a display of
+//       WIDTH x HEIGHT, as the game's fit puts it
+//   plumrae_game_driver --cell WIDTH HEIGHT COLUMN ROW
+//       the screen pixel "X Y" of the centre of board cell (COLUMN, ROW) on
+//       that display; a negative COLUMN counts from the right (-1 the last)
 //
 // SHOT is an xwd dump of the screen (SHOT.xwd) or an image (SHOT.png).
 //
@@ -172,8 +180,8 @@ int match(const Screen& screen, float vx, float vy, const Patch& patch) {
     int hits = 0;
     for (int j = 0; j < SPRITE_SIZE; ++j) {
         for (int i = 0; i < SPRITE_SIZE; ++i) {
-            const int px = int((vx + 4 * i + 2) * screen.scale);
-            const int py = int((vy + 4 * j + 2) * screen.scale);
+            const int px = int((vx + float(4 * i + 2)) * screen.scale);
+            const int py = int((vy + float(4 * j + 2)) * screen.scale);
             if (px < 0 || py < 0 || px >= screen.width || py >= screen.height)
                 continue;
             const unsigned char* seen = pixel_at(screen, px, py);
@@ -207,6 +215,7 @@ Reading read_board(const Screen& screen, const TileAtlas& atlas, int level) {
     for (int kind = 0; kind < SCENERY_KINDS; ++kind)
         candidates.push_back({Thing::Scenery, atlas.scenery[kind][level]});
     std::vector<Patch> patches;
+    patches.reserve(candidates.size());
     for (const Candidate& c : candidates)
         patches.push_back(make_patch(atlas.floor[level], c.sprite));
 
@@ -408,19 +417,49 @@ int run(const char* shot_file, const char* data_dir) {
     } else if (!next_click(best, player, &click, &steps)) {
         std::printf(" %d %d walled - -\n", player.c, player.r);
     } else {
-        const float vx = float(screen.geometry.board_left + CELL_SIZE * click.c + CELL_SIZE / 2);
-        const float vy = float(BOARD_TOP + CELL_SIZE * click.r + CELL_SIZE / 2);
+        const float vx = float(screen.geometry.board_left + CELL_SIZE * click.c) + CELL_SIZE / 2.0f;
+        const float vy = float(BOARD_TOP + CELL_SIZE * click.r) + CELL_SIZE / 2.0f;
         std::printf(" %d %d %d %d %d\n", player.c, player.r, int(vx * screen.scale),
                     int(vy * screen.scale), steps);
     }
     return 0;
 }
 
+// Where the fit of the canvas on a display of that size puts a virtual point.
+void print_pixel(int width, int height, float x, float y) {
+    const ScreenFit fit = fit_screen_to_size(width, height, VIRTUAL_WIDTH, VIRTUAL_HEIGHT);
+    al_transform_coordinates(&fit.transform, &x, &y);
+    std::printf("%d %d\n", int(x), int(y));
+}
+
+void print_cell(int width, int height, int column, int row) {
+    const ScreenFit fit = fit_screen_to_size(width, height, VIRTUAL_WIDTH, VIRTUAL_HEIGHT);
+    const BoardGeometry geometry = board_geometry(fit.margin_x);
+    if (column < 0)
+        column += geometry.columns;
+    print_pixel(width, height, float(geometry.board_left + CELL_SIZE * column) + CELL_SIZE / 2.0f,
+                float(BOARD_TOP + CELL_SIZE * row) + CELL_SIZE / 2.0f);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (argc == 6 && mode == "--pixel") {
+        print_pixel(std::atoi(argv[2]), std::atoi(argv[3]), float(std::atof(argv[4])),
+                    float(std::atof(argv[5])));
+        return 0;
+    }
+    if (argc == 6 && mode == "--cell") {
+        print_cell(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SHOT.xwd|SHOT.png DATA_DIR\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s SHOT.xwd|SHOT.png DATA_DIR\n"
+                     "       %s --pixel WIDTH HEIGHT X Y\n"
+                     "       %s --cell WIDTH HEIGHT COLUMN ROW\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     return run(argv[1], argv[2]);

@@ -8,12 +8,14 @@
 #   game_save FILE.png        the screen of the last look as PNG
 #   game_wait_for KIND [secs] read the screen until its first word is KIND
 #   game_wait_while KIND [secs]  ... until it is no longer KIND
-#   game_px VX VY             prints the screen pixel of a virtual point
+#   game_px VX VY             prints the screen pixel of a virtual point, as the
+#                             game's own fit puts it (asked of the driver)
 #   game_park                 moves the pointer below the board, clear of the exit
 #                             button, where a click does nothing but close a poem
 #   game_start_play           from the title menu: Enter, then wait for a board
 #   game_reveal_poem [secs]   from a board: walk to word tiles until a poem shows,
-#                             then park; fails on a board that walls a tile in
+#                             then park; fails on a board read as walling a tile in,
+#                             which the game never lays out
 #
 # Needs WIN_SCREEN_WIDTH/HEIGHT (win_start_x) and PLUMRAE_TEST_TOOLS or
 # PLUMRAE_BUILD_DIR/tests holding plumrae_game_driver.
@@ -78,13 +80,7 @@ game_wait_while() {
     return 1
 }
 
-# The fit of the 640 x 480 canvas: one scale, no offset.
-game_px() {
-    awk -v w="$WIN_SCREEN_WIDTH" -v h="$WIN_SCREEN_HEIGHT" -v x="$1" -v y="$2" 'BEGIN {
-        s = (w / h > 640 / 480) ? h / 480 : w / 640
-        printf "%d %d\n", x * s, y * s
-    }'
-}
+game_px() { "$GAME_DRIVER" --pixel "$WIN_SCREEN_WIDTH" "$WIN_SCREEN_HEIGHT" "$1" "$2"; }
 
 game_park() {
     local x y
@@ -118,7 +114,9 @@ game_reveal_poem() {
             fi
             win_click "$e" "$f"
             game_park
-            # A step is 11 ticks of 1/60 s.
+            # A step is 11 ticks of 1/60 s. Not a wait to rely on: the board
+            # is not read while the character walks; a slower walk is found
+            # mid-step by the next look, which then looks again.
             sleep "$(awk -v n="$g" 'BEGIN { print (n * 11 + 12) / 60 + 0.15 }')"
             ;;
         *) sleep 0.2 ;;

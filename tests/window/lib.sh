@@ -25,18 +25,23 @@
 #   win_wait_window [secs]         wait for the game's visible window; sets GAME_WINDOW
 #   win_wait_splash [secs]         wait until the splash shows its red mark: start-up is over
 #                                  and the window's events reach the game's queue
-#   win_pointer_into [x y]         move the pointer into the window (centre by default);
-#                                  keyboard input reaches the window only then
+#   win_pointer_into [x y]         move the pointer into the window (centre by default) and
+#                                  wait until the server has it there; keyboard input
+#                                  reaches the window only then
 #   win_key KEY...                 send keys (xdotool names: Return, Escape, Down, space...)
 #   win_move x y                   move the pointer to root coordinates
 #   win_press / win_release        primary button down / up
-#   win_click x y                  move, press, release
+#   win_click x y                  move, press, release (one xdotool run: the server keeps
+#                                  their order, and the game acts on them in that order)
 #   win_send_close WINDOW          send WM_DELETE_WINDOW (the window manager's close request)
 #   win_screenshot FILE.png        the whole screen as PNG
 #   win_pixel FILE x y             prints "r g b" (0-255) of one pixel
 #   win_count_colour FILE COLOUR [GEOMETRY]   prints how many pixels have exactly COLOUR
 #   win_wait_colour COLOUR [GEOMETRY] [secs]  wait until the screen shows COLOUR
 #   win_last_frame FILE.png        the frame in which win_wait_colour last found its colour
+#   win_wait_colour_gone COLOUR [secs]  wait until the screen shows no pixel of COLOUR
+#   win_wait_still FILE.png [secs] wait until two screenshots in a row are the same (a
+#                                  still screen, a frame wholly drawn) and save it
 #   win_colour_box FILE COLOUR     prints "x y w h", the bounding box of the pixels of COLOUR
 #                                  (w h are 0 when there are none)
 #   Colours match exactly unless WIN_FUZZ is set (ImageMagick -fuzz, e.g. WIN_FUZZ=30%).
@@ -48,6 +53,17 @@
 #   win_copy_binary DIR            copy the game binary into DIR (made if needed); prints its path
 #   win_copy_data DIR [FILE...]    copy the built data files (all, or only those named) into DIR
 #   win_fail MESSAGE               print the message, the game's stderr, and exit 1
+#   win_case NAME FUNCTION [--ends STATUS]
+#                                  one case of a script whose cases share a launch: see below
+#
+# Cases that share a launch. A script that starts the game once for several
+# cases runs each with win_case NAME FUNCTION: the function runs in a subshell,
+# so its win_fail ends that case alone, and "ok: NAME" or "FAIL: NAME" follows.
+# --ends STATUS: the case ends the program, which must then exit with STATUS.
+# After a failed case the script's win_case_restart function, if it has one,
+# runs, so the next case starts from a fresh launch. The script fails at the
+# end if any case failed, naming them. Its arguments, or WIN_CASES (names
+# separated by spaces), pick the cases to run: WIN_CASES=drag ctest -R menu.
 #
 # Variables: WIN_TMP (a temporary directory of the test), XDG_DATA_HOME (WIN_TMP/player),
 # GAME_PID, GAME_STDERR, GAME_WINDOW, WIN_SCREEN_WIDTH, WIN_SCREEN_HEIGHT. Needs Xvfb, xdotool, xwd, ImageMagick and python3.
@@ -62,6 +78,8 @@ WIN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/plumrae-window.XXXXXX")
 # point it into WIN_TMP, where it does not exist unless a test makes it.
 export XDG_DATA_HOME="$WIN_TMP/player"
 WIN_PIDS=()
+WIN_FAILED_CASES=()
+WIN_CASES=${WIN_CASES:-}
 GAME_PID=""
 GAME_STDERR="$WIN_TMP/game.stderr"
 GAME_WINDOW=""
@@ -74,6 +92,10 @@ WIN_SCREEN_HEIGHT=""
 # reaped, its pid may already belong to some other process.
 win_cleanup() {
     local rc=$? pid running
+    if [ ${#WIN_FAILED_CASES[@]} -gt 0 ]; then
+        echo "FAILED cases: ${WIN_FAILED_CASES[*]}" >&2
+        [ "$rc" -ne 0 ] || rc=1
+    fi
     running=" $(jobs -rp | tr '\n' ' ') "
     for pid in "${WIN_PIDS[@]}"; do
         [[ $running == *" $pid "* ]] || continue
@@ -90,6 +112,7 @@ trap win_cleanup EXIT
 # kill -0 would count the exited game as alive until it is reaped.
 win_game_running() {
     local state
+    [ -n "$GAME_PID" ] || return 1
     state=$(sed 's/.*) //' "/proc/$GAME_PID/stat" 2>/dev/null | cut -d' ' -f1)
     [ -n "$state" ] && [ "$state" != Z ]
 }
@@ -105,7 +128,7 @@ win_fail() {
 
 win_start_x() {
     local screen=${1:-1024x768x24}
-    local fifo="$WIN_TMP/displayfd"
+    local fifo="$WIN_TMP/displayfd.$RANDOM"
     mkfifo "$fifo"
     # -noreset: an X server with no clients left resets itself, and drops the
     # connections still being set up ("Connection reset by peer"). A test that
@@ -116,6 +139,7 @@ win_start_x() {
     WIN_PIDS+=($!)
     local number=""
     read -r -t 20 number <"$fifo" || win_fail "Xvfb did not start"
+    rm -f "$fifo"
     export DISPLAY=":$number"
     WIN_SCREEN_WIDTH=${screen%%x*}
     local rest=${screen#*x}
@@ -157,24 +181,22 @@ win_wait_window() {
 }
 
 win_pointer_into() {
-    local x=${1:-$((WIN_SCREEN_WIDTH / 2))} y=${2:-$((WIN_SCREEN_HEIGHT / 2))}
+    local x=${1:-$((WIN_SCREEN_WIDTH / 2))} y=${2:-$((WIN_SCREEN_HEIGHT / 2))} i
     # Not --sync: it waits for a motion that never comes when the pointer is
     # already there (Xvfb starts it at the centre).
     xdotool mousemove "$x" "$y"
-    sleep 0.1
+    for i in $(seq 50); do
+        [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" = "x:$x y:$y" ] && return 0
+        sleep 0.1
+    done
+    win_fail "the pointer did not reach $x, $y"
 }
 
 win_key() { xdotool key --delay 40 "$@"; }
 win_move() { xdotool mousemove "$1" "$2"; }
 win_press() { xdotool mousedown 1; }
 win_release() { xdotool mouseup 1; }
-win_click() {
-    win_move "$1" "$2"
-    sleep 0.1
-    win_press
-    sleep 0.1
-    win_release
-}
+win_click() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
 
 # xdotool's windowclose destroys the window instead of asking; this asks, as a
 # window manager's close box does.
@@ -267,6 +289,34 @@ win_wait_splash() {
 
 win_last_frame() { convert "xwd:$WIN_TMP/last.xwd" "$1"; }
 
+win_wait_colour_gone() {
+    local colour=$1 secs=${2:-10} frame="$WIN_TMP/last.xwd"
+    local end=$((SECONDS + secs))
+    while [ $SECONDS -lt "$end" ]; do
+        win_game_running || return 1
+        xwd -root -silent >"$frame"
+        [ "$(win_count_colour "xwd:$frame" "$colour")" -eq 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+win_wait_still() {
+    local secs=${2:-10} shot="$WIN_TMP/still.xwd" before="$WIN_TMP/still-before.xwd"
+    local end=$((SECONDS + secs))
+    xwd -root -silent >"$before"
+    while [ $SECONDS -lt "$end" ]; do
+        sleep 0.1
+        xwd -root -silent >"$shot"
+        if cmp -s "$shot" "$before"; then
+            convert "xwd:$shot" "$1"
+            return 0
+        fi
+        mv "$shot" "$before"
+    done
+    return 1
+}
+
 # The opening of the menu tests: the game on a screen of SIZE (1024x768x24 by
 # default), the pointer parked clear of the items so no hover changes the
 # selection, the title menu up and settled, and its picture in
@@ -277,8 +327,7 @@ win_open_menu() {
     win_wait_window || win_fail "no game window"
     win_pointer_into 100 100
     win_wait_colour '#FFFFFF' || win_fail "the title menu never came up"
-    sleep 0.2
-    win_screenshot "$WIN_TMP/menu.png"
+    win_wait_still "$WIN_TMP/menu.png" || win_fail "the title menu never held still"
 }
 
 win_wait_exit() {
@@ -335,4 +384,39 @@ win_copy_data() {
             cp "$PLUMRAE_BUILD_DIR/data/$f" "$dest/"
         done
     fi
+}
+
+# True when the case NAME is to run: every case, unless WIN_CASES names some.
+win_case_wanted() {
+    [ -z "$WIN_CASES" ] || [[ " $WIN_CASES " == *" $1 "* ]]
+}
+
+win_case() {
+    local name=$1 run=$2 ends="" status=0
+    [ "${3:-}" = --ends ] && ends=$4
+    win_case_wanted "$name" || return 0
+    echo "--- $name"
+    if ! ("$run"); then
+        status=1
+    elif [ -n "$ends" ]; then
+        # The game is this shell's child, not the subshell's: its status is
+        # read here.
+        local exit_status=0
+        win_wait_exit 30 || exit_status=$?
+        GAME_PID=""
+        if [ "$exit_status" -ne "$ends" ]; then
+            echo "FAIL: exit status $exit_status, expected $ends" >&2
+            status=1
+        fi
+    fi
+    if [ $status -eq 0 ]; then
+        echo "ok: $name"
+        return 0
+    fi
+    echo "FAIL: $name" >&2
+    WIN_FAILED_CASES+=("$name")
+    if declare -F win_case_restart >/dev/null; then
+        win_case_restart
+    fi
+    return 0
 }

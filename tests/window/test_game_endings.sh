@@ -32,7 +32,6 @@ win_move "$x" "$y"
 # The white square behind the icon shows while the pointer is over it.
 win_wait_colour '#FFFFFF' "$box" 5 || win_fail "the exit button is not highlighted under the pointer"
 win_press
-sleep 0.05
 win_release
 back_to_menu "the exit button"
 

@@ -6,16 +6,14 @@
 #
 # The boards are read from the screen, not predicted from the seed: particles
 # born during play draw from the boards' generator, so boards 1 to 3 depend on
-# the exact tick they are made at. For the same reason a later board may, now
-# and then, wall a word tile in behind scenery (the generator does not prevent
-# it, and nobody could finish that game): the test then leaves with Escape and
-# plays again, at most three games in all. With PLUMRAE_SCREENSHOT_DIR set, the
-# second board (one word in the pile) and the first poem are saved there.
+# the exact tick they are made at. Whatever the tick, the game lays a board out
+# again until the character can reach every word tile, so a board read as
+# walling one in fails the test. With PLUMRAE_SCREENSHOT_DIR set, the second
+# board (one word in the pile) and the first poem are saved there.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 
 TICK=0.0167 # seconds; a step is 11 ticks
-ATTEMPTS=3
 
 win_start_x 1024x768x24
 win_start_game --fixed-time 1700000000
@@ -24,8 +22,7 @@ win_pointer_into 100 100
 win_wait_colour '#FFFFFF' || win_fail "the title menu never came up"
 read -r card_bottom_px _ < <(game_px 124 0)
 
-# Plays one game to its end. Returns 0 after the last board, 2 if a board
-# could not be finished (the game has been left with Escape).
+# Plays one game to its end.
 play_game() {
     game_start_play || game_fail "Play did not show a board"
     poems=0
@@ -50,14 +47,7 @@ play_game() {
                 [ ! -f "$PLUMRAE_SCREENSHOT_DIR/board-4x3.png" ]; then
                 game_save "$PLUMRAE_SCREENSHOT_DIR/board-4x3.png"
             fi
-            if [ "$e" = walled ]; then
-                echo "note: board $level walls a word tile in; playing again" >&2
-                game_save "$WIN_TMP/walled.png"
-                win_key Escape
-                game_wait_for other 15 || game_fail "Escape did not leave the game"
-                win_wait_colour '#FFFFFF' '' 10 || game_fail "no title menu after Escape"
-                return 2
-            fi
+            [ "$e" != walled ] || game_fail "board $level read as walling a word tile in, which the game never lays out: $GAME_SEEN"
             if [ "$e" = "-" ]; then
                 # Mid-step, or the character hidden under petals: look again.
                 stuck=$((stuck + 1))
@@ -68,6 +58,9 @@ play_game() {
             stuck=0
             win_click "$e" "$f"
             game_park
+            # Not a wait the test relies on: while the character walks the
+            # board is not read again. On a slower machine the next look finds
+            # it mid-step and looks again.
             sleep "$(awk -v n="$g" -v t=$TICK 'BEGIN { print (n * 11 + 12) * t + 0.15 }')"
             ;;
         poem)
@@ -85,7 +78,6 @@ play_game() {
             fi
             # The pointer is parked: this click closes the poem and nothing else.
             win_press
-            sleep 0.05
             win_release
             game_wait_while poem 10 || game_fail "poem $poems stayed after a click"
             fresh=yes
@@ -99,14 +91,7 @@ play_game() {
 }
 
 deadline=$((SECONDS + 540))
-attempt=1
-status=2
-while [ $status -eq 2 ]; do
-    [ $attempt -le $ATTEMPTS ] || game_fail "$ATTEMPTS games in a row had a walled-in word tile"
-    status=0
-    play_game || status=$?
-    attempt=$((attempt + 1))
-done
+play_game
 [ "$levels" = " 0 1 2 3" ] || game_fail "boards seen:$levels"
 [ $poems -eq 10 ] || game_fail "$poems poems shown, expected 10"
 

@@ -37,6 +37,7 @@ rss_kb() {
 }
 
 # A few moves: towards the nearest word tile, then wherever the driver says next.
+# The pause between them only spaces the moves; nothing waits on it.
 a_few_moves() {
     local move kind a b c d e f g
     for move in 1 2 3; do

@@ -84,11 +84,15 @@ while [ $SECONDS -lt $end ]; do
 done
 
 # Close requests until it ends: a game goes back to the menu, the menu quits.
+# Each request has two seconds to be acted on before the next is sent.
 closes=0
 while win_game_running && [ $closes -lt 10 ]; do
     win_send_close "$GAME_WINDOW" 2>/dev/null
     closes=$((closes + 1))
-    sleep 2
+    until_end=$((SECONDS + 2))
+    while win_game_running && [ $SECONDS -lt $until_end ]; do
+        sleep 0.1
+    done
 done
 win_game_running && win_fail "still running after $closes close requests (seed $SEED)"
 check_ended
