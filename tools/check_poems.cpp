@@ -530,6 +530,7 @@ int main(int argc, char** argv) {
     bool english = false, japanese = false;
     open_sources(options, records, sources, english, japanese);
     std::vector<PoemForm> forms;
+    forms.reserve(records.size());
     for (const PoemRecord& record : records)
         forms.push_back(count_poem(record, sources));
     close_mecab(sources.mecab);

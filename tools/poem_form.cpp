@@ -417,14 +417,11 @@ std::vector<std::u32string> english_words(const std::string& verse) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
         const bool next_is_word = i + 1 < text.size() && is_word_char(text[i + 1]);
-        if (is_word_char(c)) {
-            word += c;
-        } else if ((is_apostrophe(c) || is_hyphen(c)) && !word.empty() && next_is_word) {
-            word += c;
-        } else if (is_apostrophe(c) && word.empty() && next_is_word) {
-            word += c;
-        } else if (is_apostrophe(c) && !word.empty() &&
-                   (word.back() == 's' || word.back() == 'S')) {
+        const bool inside = (is_apostrophe(c) || is_hyphen(c)) && !word.empty() && next_is_word;
+        const bool leading = is_apostrophe(c) && word.empty() && next_is_word;
+        const bool plural =
+            is_apostrophe(c) && !word.empty() && (word.back() == 's' || word.back() == 'S');
+        if (is_word_char(c) || inside || leading || plural) {
             word += c;
         } else if (!word.empty()) {
             words.push_back(word);
@@ -502,7 +499,7 @@ WordCount count_unknown(const std::string& key, const std::u32string& written, b
         for (size_t i = 0; i <= written.size(); ++i) {
             if (i < written.size() && !is_hyphen(written[i]))
                 continue;
-            const WordCount part = count_word(written.substr(start, i - start), dictionary);
+            WordCount part = count_word(written.substr(start, i - start), dictionary);
             if (!part.counted)
                 return part;
             sum.syllables[0] += part.syllables[0];

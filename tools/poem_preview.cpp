@@ -115,8 +115,8 @@ void mark_poem(const GameState& game, const HaikuEntry& poem, const std::set<int
         al_get_ustr_dimensions(game.game_font, poem.title, &bbx, &bby, &bbw, &bbh);
         const float cw = float(al_get_bitmap_width(poem.card));
         const float ch = float(al_get_bitmap_height(poem.card));
-        const float left = std::trunc((visible_width - cw) * 0.5f) + TITLE_CARD_MARGIN - bbx;
-        const float top = POEM_CARD_BOTTOM - ch + TITLE_CARD_MARGIN - bby;
+        const float left = std::trunc((visible_width - cw) * 0.5f) + TITLE_CARD_MARGIN - float(bbx);
+        const float top = POEM_CARD_BOTTOM - ch + TITLE_CARD_MARGIN - float(bby);
         mark_missing(game.game_font, al_cstr(poem.title), left, top, missing, unit);
     }
     for (int i = 0; i < VERSES_PER_POEM; ++i) {

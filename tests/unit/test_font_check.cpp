@@ -355,7 +355,7 @@ const FontCase FONT_CASES[] = {
      FontFault::TooLarge, nullptr},
     {"png_image", [] { return read_file(PLUMRAE_DATA_DIR "/tiles.png"); }, FontFault::NotAFont,
      "a PNG image"},
-    {"type1_pfb", [] { return Bytes("\x80\x01\x10\0\0\0%!PS-AdobeFont-1.0", 25); },
+    {"type1_pfb", [] { return Bytes("\x80\x01\x10\0\0\0%!PS-AdobeFont-1.0", 24); },
      FontFault::NotAFont, "a Type 1 font"},
     {"bdf", [] { return Bytes("STARTFONT 2.1\n"); }, FontFault::NotAFont, "a BDF bitmap font"},
     {"pcf", [] { return Bytes("\1fcp\x08\0\0\0", 8); }, FontFault::NotAFont, "a PCF bitmap font"},

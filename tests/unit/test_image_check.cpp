@@ -293,6 +293,8 @@ TEST(PngWalk, ReadsNoFurtherThanTheByteLimit) {
                                                      ? e.at
                                                      : (e.at - e.head.size()) % e.idat.size();
                                const size_t part = std::min(n, from.size() - at);
+                               // Bytes, not a string: no terminator belongs after them.
+                               // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
                                std::memcpy(out, from.data() + at, part);
                                e.at += part;
                                e.given += int64_t(part);
