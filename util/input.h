@@ -6,6 +6,11 @@
 // (went down since the last clear_pressed). Handlers ignore events of other
 // types, so a caller may pass every event without sorting it first. Nothing
 // here allocates or fails.
+//
+// The record also follows the Alt keys, for the one chord the game knows: F11,
+// or Enter with Alt held, switches between full screen and a window
+// (is_full_screen_switch). A screen hands such a key-down to neither
+// on_key_down nor its own rules, so Alt+Enter never chooses or confirms.
 #pragma once
 
 #include <allegro5/allegro.h>
@@ -24,6 +29,9 @@ struct InputState {
     int32_t mouse_x;
     int32_t mouse_y;
     uint32_t buttons[MOUSE_BUTTON_COUNT]; // index = library button number - 1
+    // INPUT_HELD while either Alt key is down. The library's key-down events
+    // carry no modifiers, so the record follows the Alt keys' own events.
+    uint32_t alt;
 };
 
 // Feeds any event to the record: key presses and releases, pointer moves and
@@ -35,6 +43,11 @@ void on_key_up(InputState& input, const ALLEGRO_EVENT& event);
 void on_mouse_axes(InputState& input, const ALLEGRO_EVENT& event);
 void on_mouse_button_down(InputState& input, const ALLEGRO_EVENT& event);
 void clear_pressed(InputState& input);
+
+// True for the key-down that asks to switch between full screen and a window:
+// F11, or Enter while input says an Alt key is held. False for every other
+// event, a key-up of either too.
+bool is_full_screen_switch(const InputState& input, const ALLEGRO_EVENT& event);
 
 inline uint32_t& key_word(InputState& input, KeySlot slot) {
     return input.keys[int(slot)];

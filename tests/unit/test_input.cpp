@@ -1,6 +1,7 @@
 #include "util/input.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -115,5 +116,61 @@ TEST(Input, HandlersIgnoreOtherEventTypes) {
     InputState zero{};
     EXPECT_EQ(memcmp(&input, &zero, sizeof input), 0);
 }
+
+// F11, or Enter with an Alt key held, asks for the switch between full screen
+// and a window. The library's key-downs carry no modifiers, so the record
+// follows the Alt keys' own events; each case feeds its keys in order and asks
+// about the last.
+struct SwitchCase {
+    const char* name;
+    std::vector<ALLEGRO_EVENT> before; // fed to the record first
+    ALLEGRO_EVENT last;
+    bool switches;
+};
+
+ALLEGRO_EVENT down(int keycode) {
+    return key_event(ALLEGRO_EVENT_KEY_DOWN, keycode);
+}
+ALLEGRO_EVENT up(int keycode) {
+    return key_event(ALLEGRO_EVENT_KEY_UP, keycode);
+}
+
+const SwitchCase SWITCH_CASES[] = {
+    // name, the keys fed first, the key asked about, whether it switches
+    {"f11", {}, down(ALLEGRO_KEY_F11), true},
+    {"f11_released", {}, up(ALLEGRO_KEY_F11), false},
+    {"enter_alone", {}, down(ALLEGRO_KEY_ENTER), false},
+    {"alt_enter", {down(ALLEGRO_KEY_ALT)}, down(ALLEGRO_KEY_ENTER), true},
+    {"altgr_enter", {down(ALLEGRO_KEY_ALTGR)}, down(ALLEGRO_KEY_ENTER), true},
+    {"alt_let_go_first",
+     {down(ALLEGRO_KEY_ALT), up(ALLEGRO_KEY_ALT)},
+     down(ALLEGRO_KEY_ENTER),
+     false},
+    {"either_alt_let_go_ends_it",
+     {down(ALLEGRO_KEY_ALT), down(ALLEGRO_KEY_ALTGR), up(ALLEGRO_KEY_ALTGR)},
+     down(ALLEGRO_KEY_ENTER),
+     false},
+    {"alt_space", {down(ALLEGRO_KEY_ALT)}, down(ALLEGRO_KEY_SPACE), false},
+    {"alt_keypad_enter", {down(ALLEGRO_KEY_ALT)}, down(ALLEGRO_KEY_PAD_ENTER), false},
+    {"alt_f11", {down(ALLEGRO_KEY_ALT)}, down(ALLEGRO_KEY_F11), true},
+    {"ctrl_enter", {down(ALLEGRO_KEY_LCTRL)}, down(ALLEGRO_KEY_ENTER), false},
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SwitchTable : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SwitchTable, F11OrAltEnterAsksForTheSwitch) {
+    const SwitchCase& c = GetParam();
+    InputState input{};
+    for (const ALLEGRO_EVENT& e : c.before)
+        on_input_event(input, e);
+    EXPECT_EQ(is_full_screen_switch(input, c.last), c.switches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SwitchTable, ::testing::ValuesIn(SWITCH_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
