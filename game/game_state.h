@@ -10,6 +10,7 @@
 #include "app/screen_fit.h"
 #include "game/atlas.h"
 #include "game/board.h"
+#include "game/movement.h"
 #include "game/particles.h"
 #include "game/poems.h"
 #include "util/input.h"
@@ -85,9 +86,10 @@ struct GameState {
     int32_t revealed_set;
 
     // Movement (game/movement): the cell under the pointer, which may lie off
-    // the board.
+    // the board, and the walk by keys.
     int32_t hover_column;
     int32_t hover_row;
+    KeyWalk key_walk;
 
     // The falling particles (game/particles).
     FallingParticles falling;

@@ -111,6 +111,9 @@ bool game_tick(GameState& game) {
         update_player(game);
         if (standing_on_destination(game.board.player))
             collect_at_player(game);
+        // A key held as a poem comes up walks nothing after it: it is pressed again.
+        if (game.flags & POEM_REVEALED)
+            game.key_walk = KeyWalk{};
     }
 
     clear_pressed(game.input);
