@@ -286,6 +286,13 @@ const MenuCase MENU_CASES[] = {
      CHOOSE_PLAY,
      PLAY,
      PLAY},
+    // 600 x 800: 560 units wide at 1.07 pixels a unit, 143 pixels down.
+    {"on_a_narrow_target_play_is_where_it_is_drawn",
+     {resize(600, 800), move(300, 475), press(), release(), TICK},
+     false,
+     CHOOSE_PLAY,
+     PLAY,
+     PLAY},
     {"a_resize_back_puts_play_back",
      {resize(1920, 1080), resize(1024, 768), ON_PLAY, press(), release(), TICK},
      false,
