@@ -27,8 +27,9 @@ run_packages=(
 test_packages=(
   # tests and tools
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 zip
-  # real-window tests
-  xvfb xauth xdotool x11-apps imagemagick
+  # real-window tests; a window manager, a nested X server and xrandr for the
+  # window, the full-screen switch and the change of resolution
+  xvfb xauth xdotool x11-apps x11-utils imagemagick openbox xserver-xephyr x11-xserver-utils
   # the Debian package and its checks (CPack finds libraries with file and dpkg-shlibdeps)
   dpkg-dev file desktop-file-utils appstream lintian
 )

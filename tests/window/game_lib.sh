@@ -2,6 +2,10 @@
 #
 #   game_look                 screenshot and read it; sets GAME_SEEN to the reading
 #                             of plumrae_game_driver ("board ...", "poem ...", "other")
+#   game_use_area X Y W H [BEGAN_W BEGAN_H]
+#                             the game's display lies at X Y, W x H on the screen, and
+#                             began W x H (or BEGAN_W x BEGAN_H, when it has been
+#                             resized since); by default it fills the screen
 #   game_lit GEOMETRY         prints how many pixels of the last look's area are not black
 #   game_fail MESSAGE         keeps the last look as window-failures/<test>.png in the
 #                             build directory, then fails the test
@@ -15,6 +19,7 @@
 #   game_reveal_poem [secs]   from a board: walk to word tiles until a poem shows,
 #                             then park; fails on a board that walls a tile in
 #
+# GAME_LOOK_EXTRA: more options for the driver's reading (--keys, --cells).
 # Needs WIN_SCREEN_WIDTH/HEIGHT (win_start_x) and PLUMRAE_TEST_TOOLS or
 # PLUMRAE_BUILD_DIR/tests holding plumrae_game_driver.
 
@@ -22,6 +27,8 @@ GAME_DRIVER=${PLUMRAE_TEST_TOOLS:-$PLUMRAE_BUILD_DIR/tests}/plumrae_game_driver
 GAME_DATA=$PLUMRAE_BUILD_DIR/data
 GAME_SEEN=""
 GAME_SHOT="$WIN_TMP/look.xwd"
+GAME_AREA=()
+GAME_LOOK_EXTRA=()
 
 [ -x "$GAME_DRIVER" ] || win_fail "no test driver at $GAME_DRIVER"
 
@@ -31,12 +38,20 @@ game_look() {
     # cut short; that only means "look again".
     for try in 1 2 3 4 5; do
         if xwd -root -silent >"$GAME_SHOT" 2>/dev/null &&
-            GAME_SEEN=$("$GAME_DRIVER" "$GAME_SHOT" "$GAME_DATA" 2>/dev/null); then
+            GAME_SEEN=$("$GAME_DRIVER" "$GAME_SHOT" "$GAME_DATA" "${GAME_AREA[@]}" \
+                "${GAME_LOOK_EXTRA[@]}" 2>/dev/null); then
             return 0
         fi
         sleep 0.2
     done
-    win_fail "the driver could not read the screen: $("$GAME_DRIVER" "$GAME_SHOT" "$GAME_DATA" 2>&1)"
+    win_fail "the driver could not read the screen: $("$GAME_DRIVER" "$GAME_SHOT" "$GAME_DATA" \
+        "${GAME_AREA[@]}" "${GAME_LOOK_EXTRA[@]}" 2>&1)"
+}
+
+game_use_area() {
+    GAME_AREA=(--area "$1" "$2" "$3" "$4")
+    [ $# -ge 6 ] && GAME_AREA+=(--began "$5" "$6")
+    return 0
 }
 
 game_lit() {
@@ -78,12 +93,11 @@ game_wait_while() {
     return 1
 }
 
-# The fit of the 640 x 480 canvas: one scale, no offset.
+# The game's own fit, refitted as the game does when its display has been resized.
 game_px() {
-    awk -v w="$WIN_SCREEN_WIDTH" -v h="$WIN_SCREEN_HEIGHT" -v x="$1" -v y="$2" 'BEGIN {
-        s = (w / h > 640 / 480) ? h / 480 : w / 640
-        printf "%d %d\n", x * s, y * s
-    }'
+    local area=("${GAME_AREA[@]}")
+    [ ${#area[@]} -gt 0 ] || area=(--area 0 0 "$WIN_SCREEN_WIDTH" "$WIN_SCREEN_HEIGHT")
+    "$GAME_DRIVER" --point "$1" "$2" "${area[@]}"
 }
 
 game_park() {
@@ -104,7 +118,7 @@ game_reveal_poem() {
     while [ $SECONDS -lt "$end" ]; do
         win_game_running || return 1
         game_look
-        read -r kind a b c d e f g <<<"$GAME_SEEN"
+        read -r kind a b c d e f g _ <<<"$GAME_SEEN"
         case $kind in
         poem)
             game_park
