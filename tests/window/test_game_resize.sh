@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# A game begun in a 1024 x 768 window follows the window's size: resized
+# The window opens at 800 x 600 and is made 1024 x 768 during the splash,
+# which reads no events: the title menu starts centred on the new size. A
+# game begun in that 1024 x 768 window follows the window's size: resized
 # wider, then to a portrait shape, the same board is read at each size by the
 # game's own refitted layout (its columns kept, centred between black strips),
 # a click on the cell the driver names still walks the character there and
@@ -12,10 +14,17 @@ TICK=0.0167 # seconds; a step is 11 ticks
 GAME_LOOK_EXTRA=(--cells)
 
 win_start_x 1600x1200x24
-win_start_game --fixed-time 1700000000 --arg --window
+win_start_game --fixed-time 1700000000 --arg --window=800x600
 win_wait_window || win_fail "no game window"
 win_pointer_into 100 100
+win_wait_splash || win_fail "no splash"
+xdotool windowsize "$GAME_WINDOW" 1024 768
 win_wait_colour '#FFFFFF' || win_fail "the title menu never came up"
+sleep 0.3
+win_screenshot "$WIN_TMP/menu.png"
+read -r bx _ bw _ < <(win_colour_box "$WIN_TMP/menu.png" '#FFFFFF')
+[ $((bx + bw / 2 - 512)) -le 5 ] && [ $((512 - bx - bw / 2)) -le 5 ] ||
+    win_fail "resized during the splash, the menu's item is at $bx, $bw wide: not centred on 1024"
 game_use_area 0 0 1024 768
 game_start_play || game_fail "Play did not show a board"
 
