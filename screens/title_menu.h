@@ -80,7 +80,7 @@ struct MenuState {
 };
 
 constexpr float MENU_HEIGHT = 480.0f;
-constexpr float MENU_MIN_WIDTH = 560.0f;
+constexpr float MENU_MIN_WIDTH = 600.0f;
 constexpr float MENU_ITEMS_TOP = 300.0f;
 
 // A target of target_width x target_height pixels and the boxes of "Play",

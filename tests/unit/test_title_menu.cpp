@@ -26,17 +26,17 @@ struct LayoutCase {
     float scale, menu_width, offset_y;
 };
 
-// Narrower than MENU_MIN_WIDTH (560) at its full height, a target gets the
-// menu space at 560 units wide, centred on its height, so the title, the
+// Narrower than MENU_MIN_WIDTH (600) at its full height, a target gets the
+// menu space at 600 units wide, centred on its height, so the title, the
 // items and the keys line stay whole.
 const LayoutCase LAYOUT_CASES[] = {
     // name        w     h     scale       menu width  offset y
     {"xga", 1024, 768, 1.6f, 640.0f, 0.0f},
     {"full_hd", 1920, 1080, 2.25f, 853.3333f, 0.0f},
     {"tall_5_4", 1280, 1024, 2.1333333f, 600.0f, 0.0f},
-    {"just_wide_enough", 700, 600, 1.25f, 560.0f, 0.0f},
-    {"portrait", 600, 800, 1.0714285f, 560.0f, 143.0f},
-    {"portrait_full_hd", 1080, 1920, 1.9285715f, 560.0f, 497.0f},
+    {"just_wide_enough", 750, 600, 1.25f, 600.0f, 0.0f},
+    {"portrait", 600, 800, 1.0f, 600.0f, 160.0f},
+    {"portrait_full_hd", 1080, 1920, 1.8f, 600.0f, 528.0f},
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) {
@@ -286,9 +286,9 @@ const MenuCase MENU_CASES[] = {
      CHOOSE_PLAY,
      PLAY,
      PLAY},
-    // 600 x 800: 560 units wide at 1.07 pixels a unit, 143 pixels down.
+    // 600 x 800: 600 units wide at a pixel a unit, 160 pixels down.
     {"on_a_narrow_target_play_is_where_it_is_drawn",
-     {resize(600, 800), move(300, 475), press(), release(), TICK},
+     {resize(600, 800), move(300, 470), press(), release(), TICK},
      false,
      CHOOSE_PLAY,
      PLAY,
