@@ -299,6 +299,9 @@ void menu_handle_event(MenuState& menu, MenuLayout& layout, const ALLEGRO_EVENT&
     case ALLEGRO_EVENT_DISPLAY_RESIZE:
         lay_out_again(menu, layout, acknowledge_display_resize(event));
         break;
+    case ALLEGRO_EVENT_DISPLAY_SWITCH_OUT:
+        on_keyboard_lost(menu.keys, event);
+        break;
     case ALLEGRO_EVENT_DISPLAY_CLOSE:
         menu.running = false; // result keeps its value
         break;

@@ -77,12 +77,21 @@ void on_mouse_button_down(InputState& input, const ALLEGRO_EVENT& event) {
         input.buttons[button - 1] = INPUT_HELD | INPUT_PRESSED;
 }
 
+void on_keyboard_lost(InputState& input, const ALLEGRO_EVENT& event) {
+    if (event.type != ALLEGRO_EVENT_DISPLAY_SWITCH_OUT)
+        return;
+    for (uint32_t& word : input.keys)
+        word &= ~INPUT_HELD;
+    input.alt = 0;
+}
+
 void on_input_event(InputState& input, const ALLEGRO_EVENT& event) {
     // Each handler looks at its own type only, so every one may see every event.
     on_key_down(input, event);
     on_key_up(input, event);
     on_mouse_axes(input, event);
     on_mouse_button_down(input, event);
+    on_keyboard_lost(input, event);
 }
 
 void clear_pressed(InputState& input) {

@@ -87,6 +87,24 @@ TEST(Input, TwoKeysShareOneWord) {
     EXPECT_FALSE(is_held(key_word(input, KeySlot::Up)));
 }
 
+// Keys let go while another window has the keyboard send no key-up: losing
+// the keyboard lets every key go, and the presses not yet seen stay.
+TEST(Input, LosingTheKeyboardLetsEveryKeyGo) {
+    InputState input{};
+    on_input_event(input, key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_RIGHT));
+    clear_pressed(input);
+    on_input_event(input, key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_W));
+    on_input_event(input, key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ALT));
+    on_mouse_button_down(input, mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 0, 0, 1));
+    ALLEGRO_EVENT lost{};
+    lost.type = ALLEGRO_EVENT_DISPLAY_SWITCH_OUT;
+    on_input_event(input, lost);
+    EXPECT_EQ(key_word(input, KeySlot::Right), 0u);
+    EXPECT_EQ(key_word(input, KeySlot::Up), INPUT_PRESSED) << "the press is still seen once";
+    EXPECT_EQ(input.alt, 0u);
+    EXPECT_EQ(input.buttons[0], INPUT_HELD | INPUT_PRESSED) << "buttons are not keys";
+}
+
 TEST(Input, MouseButtonsAndAxes) {
     InputState input{};
     on_mouse_axes(input, mouse_event(ALLEGRO_EVENT_MOUSE_AXES, 120, 340, 0));
@@ -128,6 +146,12 @@ struct SwitchCase {
     bool switches;
 };
 
+ALLEGRO_EVENT keyboard_lost() {
+    ALLEGRO_EVENT e{};
+    e.type = ALLEGRO_EVENT_DISPLAY_SWITCH_OUT;
+    return e;
+}
+
 ALLEGRO_EVENT down(int keycode) {
     return key_event(ALLEGRO_EVENT_KEY_DOWN, keycode);
 }
@@ -154,6 +178,10 @@ const SwitchCase SWITCH_CASES[] = {
     {"alt_keypad_enter", {down(ALLEGRO_KEY_ALT)}, down(ALLEGRO_KEY_PAD_ENTER), false},
     {"alt_f11", {down(ALLEGRO_KEY_ALT)}, down(ALLEGRO_KEY_F11), true},
     {"ctrl_enter", {down(ALLEGRO_KEY_LCTRL)}, down(ALLEGRO_KEY_ENTER), false},
+    {"alt_let_go_in_another_window",
+     {down(ALLEGRO_KEY_ALT), keyboard_lost()},
+     down(ALLEGRO_KEY_ENTER),
+     false},
 };
 
 void PrintTo(const SwitchCase& c, std::ostream* os) {

@@ -345,6 +345,17 @@ TEST_F(KeyWalkGame, AHeldKeyPassesATileByAndAStopPicksItUp) {
     EXPECT_TRUE(game.board.sets[0].slots[0].collected);
 }
 
+TEST_F(KeyWalkGame, AKeyHeldAsTheWindowLosesTheKeyboardStopsAfterItsStep) {
+    lay_tiles({{5, 5}, {6, 5}, {7, 5}});
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_RIGHT));
+    ticks(5);
+    // Alt+Tab: the key is let go in another window, and no key-up comes.
+    feed(make_event(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
+    ticks(40);
+    EXPECT_EQ(game.board.player.column, 1);
+    EXPECT_FALSE(game.board.player.stepping);
+}
+
 TEST_F(KeyWalkGame, AKeyHeldAsAPoemComesUpWalksNothingAfterIt) {
     lay_tiles({{1, 0}, {1, 1}, {1, 2}});
     game.board.sets[0].slots[0].collected = true;

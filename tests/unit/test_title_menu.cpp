@@ -86,7 +86,7 @@ TEST_P(LayoutTable, ALayoutResizedIsTheLayoutOfTheNewSize) {
 // One thing that reaches the menu's queue. Positions are display pixels on
 // 1024 x 768 (1.6 pixels a menu unit): Play's box spans x 270..370 and y
 // 300..320 in menu units, Quit's x 270..371 and y 325..345.
-enum class Op { KeyDown, KeyUp, Move, Press, Release, Tick, Close, Expose, Resize };
+enum class Op { KeyDown, KeyUp, Move, Press, Release, Tick, Close, Expose, Resize, KeyboardLost };
 
 struct Step {
     Op op;
@@ -114,6 +114,7 @@ constexpr Step resize(int width, int height) {
 constexpr Step TICK{Op::Tick, 0, 0};
 constexpr Step CLOSE{Op::Close, 0, 0};
 constexpr Step EXPOSE{Op::Expose, 0, 0};
+constexpr Step KEYBOARD_LOST{Op::KeyboardLost, 0, 0};
 
 const Step ON_PLAY = move(512, 496);
 const Step ON_QUIT = move(512, 536);
@@ -148,6 +149,9 @@ ALLEGRO_EVENT event_for(const Step& step) {
         break;
     case Op::Expose:
         e.type = ALLEGRO_EVENT_DISPLAY_EXPOSE;
+        break;
+    case Op::KeyboardLost:
+        e.type = ALLEGRO_EVENT_DISPLAY_SWITCH_OUT;
         break;
     case Op::Resize:
         // From no display: the menu takes the size the event carries.
@@ -268,6 +272,12 @@ const MenuCase MENU_CASES[] = {
     {"close", {CLOSE}, false, CHOOSE_QUIT, PLAY, NONE},
     {"f11_chooses_nothing", {key(F11), TICK}, true, CHOOSE_QUIT, PLAY, NONE},
     {"alt_enter_chooses_nothing", {key(ALT), key(ENTER), TICK}, true, CHOOSE_QUIT, PLAY, NONE},
+    {"enter_after_alt_let_go_in_another_window_chooses",
+     {key(ALT), KEYBOARD_LOST, key(ENTER), TICK},
+     false,
+     CHOOSE_PLAY,
+     PLAY,
+     NONE},
     {"enter_after_alt_let_go_chooses",
      {key(ALT), key_up(ALT), key(ENTER), TICK},
      false,
