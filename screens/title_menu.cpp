@@ -26,13 +26,17 @@ const char* const PLAY_SELECTED_TEXT = "> Play <";
 const char* const QUIT_TEXT = "Quit";
 const char* const QUIT_SELECTED_TEXT = "> Quit <";
 // What a player without a mouse needs to know before a game: how to walk, how
-// to go on from a poem, how to get a window.
-const char* const KEYS_TEXT = "Arrows or W A S D walk    Enter puts a poem away    F11 full screen";
+// to go on from a poem, how to get a window, how to leave.
+const char* const KEYS_LINES[] = {
+    "Arrows or W A S D walk    Enter puts a poem away",
+    "F11 or Alt+Enter: a window or full screen    Escape leaves",
+};
 
 constexpr int TITLE_FONT_SIZE = -80; // negative: total glyph height in pixels
 constexpr int ITEM_FONT_SIZE = -30;
 constexpr int KEYS_FONT_SIZE = -15;
-constexpr float KEYS_TOP = 440.0f;
+constexpr float KEYS_TOP = 422.0f;
+constexpr float KEYS_LINE_HEIGHT = 20.0f;
 constexpr float TITLE_TOP = 80.0f;
 constexpr float TITLE_LINE_HEIGHT = 80.0f;
 constexpr float TITLE_SIDE_ROOM = 20.0f;
@@ -152,8 +156,11 @@ void draw_menu(const MenuState& menu, const MenuLayout& layout, const MenuResour
         al_draw_text(res.item_font, res.selected, layout.quit_selected_x, layout.quit_top, 0,
                      QUIT_SELECTED_TEXT);
     }
-    al_draw_text(res.keys_font, res.keys, layout.width / 2, KEYS_TOP, ALLEGRO_ALIGN_CENTRE,
-                 KEYS_TEXT);
+    float y = KEYS_TOP;
+    for (const char* line : KEYS_LINES) {
+        al_draw_text(res.keys_font, res.keys, layout.width / 2, y, ALLEGRO_ALIGN_CENTRE, line);
+        y += KEYS_LINE_HEIGHT;
+    }
     al_use_transform(&identity);
 }
 

@@ -15,7 +15,7 @@
 // The menu follows the display's size: a resize event lays it out again for
 // the new size at once, and F11 or Alt+Enter asks the loop to switch between
 // full screen and a window, after which it is laid out for the size that
-// gives. Under the items a line names the keys of a game.
+// gives. Under the items two lines name the keys of a game.
 //
 // A frame is drawn when one is due (a tick or an expose event) and it would
 // show something the screen does not: the first frame, a new selection or
