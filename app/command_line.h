@@ -14,6 +14,8 @@
 // the caller must release.
 #pragma once
 
+#include "app/shell.h"
+
 #include <cstdio>
 #include <string>
 
@@ -22,12 +24,9 @@ enum class CommandAction { Play, Help, Version, UsageError };
 // Why an argument is a usage error.
 enum class UsageProblem { Unknown, WindowSize, AfterWindow };
 
-// The bounds of a size --window names: smaller, the words of a poem are no
-// longer legible; larger, no graphics driver draws. Without a size it is the
-// shell's DEFAULT_WINDOW_WIDTH x DEFAULT_WINDOW_HEIGHT.
-constexpr int MIN_WINDOW_WIDTH = 320;
-constexpr int MIN_WINDOW_HEIGHT = 240;
-constexpr int MAX_WINDOW_SIDE = 16384;
+// The bounds of a size --window names are the shell's MIN_WINDOW_WIDTH x
+// MIN_WINDOW_HEIGHT to MAX_WINDOW_SIDE x MAX_WINDOW_SIDE; without a size the
+// window is DEFAULT_WINDOW_WIDTH x DEFAULT_WINDOW_HEIGHT.
 
 struct CommandLine {
     CommandAction action = CommandAction::Play;

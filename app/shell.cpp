@@ -174,6 +174,8 @@ bool create_app_display(const DisplayRequest& request) {
     app_display = al_create_display(width, height);
     if (!app_display)
         return false;
+    al_set_window_constraints(app_display, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT, 0, 0);
+    al_apply_window_constraints(app_display, true);
     if (full_screen && !covers_monitor(info))
         ask_for_full_screen_again();
     return true;

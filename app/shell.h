@@ -25,9 +25,15 @@ extern ALLEGRO_TIMER* frame_timer;
 extern ALLEGRO_EVENT_QUEUE* event_queue;
 extern ALLEGRO_PATH* resources_path;
 
-// The window the game opens when it is not full screen and no size is given.
+// The window the game opens when it is not full screen and no size is given,
+// and the bounds of a window's size: smaller, the words of a poem are no
+// longer legible (a window manager keeps a player's resizing above them too);
+// larger, no graphics driver draws.
 constexpr int DEFAULT_WINDOW_WIDTH = 1024;
 constexpr int DEFAULT_WINDOW_HEIGHT = 768;
+constexpr int MIN_WINDOW_WIDTH = 320;
+constexpr int MIN_WINDOW_HEIGHT = 240;
+constexpr int MAX_WINDOW_SIDE = 16384;
 
 // How the display opens: full screen on the first monitor, or a window of
 // width x height (no larger than the first monitor). Without monitor

@@ -4,7 +4,8 @@
 # switch it to full screen and back: in the title menu (which stays centred
 # and chooses nothing), on a board (the same board, read at each size by the
 # game's own refitted layout, the keys still walking) and on a poem (its card
-# centred on the screen, then in the window).
+# centred on the screen, then in the window). The window manager keeps the
+# window at 320 x 240 or more.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 
@@ -132,6 +133,10 @@ read -r x _ w _ <<<"$window"
 middle=$(((left + right) / 2))
 [ "$kind" = poem ] && [ $((middle - x - w / 2)) -le 4 ] && [ $((x + w / 2 - middle)) -le 4 ] ||
     game_fail "in the window, the poem reads $GAME_SEEN (window at $window)"
+
+# Dragged smaller than 320 x 240, the window stops there.
+xdotool windowsize "$GAME_WINDOW" 100 100
+wait_size 320 240
 
 win_key Escape
 win_wait_colour '#FFFFFF' '' 10 || win_fail "no title menu after Escape"
