@@ -17,7 +17,10 @@ bool exit_button_contains(float x, float y) {
 } // namespace
 
 void run_game() {
-    // The fit is that of the back buffer, the target the game draws on.
+    // The fit is that of the back buffer, the target the game draws on, at the
+    // window's size now: a resize still queued would otherwise refit a game
+    // begun at the old size rather than widen its board.
+    follow_display_size();
     al_set_target_backbuffer(app_display);
     Rng rng;
     seed_from_time(rng);

@@ -6,7 +6,8 @@
 # game's own refitted layout (its columns kept, centred between black strips),
 # a click on the cell the driver names still walks the character there and
 # picks a word up, and a poem shown across a resize keeps its card centred in
-# the window. No window manager: the window is resized as a program would.
+# the window; and a new game begun in the wide window has the wide board. No
+# window manager: the window is resized as a program would.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 
@@ -125,6 +126,18 @@ game_wait_while poem 10 || game_fail "Enter did not put the poem away"
 
 win_key Escape
 win_wait_colour '#FFFFFF' '' 10 || win_fail "no title menu after Escape"
+
+# A new game begun in a wide window gets the wide board: 15 columns at 1500 x 700.
+resize_to 1500 700
+game_use_area 0 0 1500 700
+# With no window manager the keys go to the window under the pointer.
+win_pointer_into 100 100
+sleep 0.3
+game_start_play || game_fail "Play did not show a board in the wide window"
+read -r _ _ _ _ _ _ _ _ cells <<<"$GAME_SEEN"
+[ ${#cells} -eq $((15 * 6)) ] || game_fail "the new game's board reads $GAME_SEEN, not 15 columns"
+win_key Escape
+win_wait_colour '#FFFFFF' '' 10 || win_fail "no title menu after Escape"
 win_key Down Return
 win_expect_exit 0
-echo "ok: the board kept and clicks mapped at 1500 x 700 and 700 x 1100; a poem centred across a resize"
+echo "ok: the board kept and clicks mapped at 1500 x 700 and 700 x 1100; a poem centred across a resize; a new game 15 columns wide at 1500 x 700"
