@@ -128,11 +128,8 @@ void draw_hover_box(const MenuBox& box, ALLEGRO_COLOR colour) {
 }
 
 void draw_menu(const MenuState& menu, const MenuLayout& layout, const MenuResources& res) {
-    // Cleared whole first: on a narrow target the menu space leaves strips
-    // above and below it.
-    ALLEGRO_TRANSFORM identity;
-    al_identity_transform(&identity);
-    al_use_transform(&identity);
+    // Clearing takes no transform: the strips a narrow target leaves above
+    // and below the menu space are cleared too.
     al_clear_to_color(res.background);
     ALLEGRO_TRANSFORM transform;
     al_identity_transform(&transform);
@@ -161,6 +158,8 @@ void draw_menu(const MenuState& menu, const MenuLayout& layout, const MenuResour
         al_draw_text(res.keys_font, res.keys, layout.width / 2, y, ALLEGRO_ALIGN_CENTRE, line);
         y += KEYS_LINE_HEIGHT;
     }
+    ALLEGRO_TRANSFORM identity;
+    al_identity_transform(&identity);
     al_use_transform(&identity);
 }
 
