@@ -17,7 +17,8 @@ constexpr int EXIT_ANSWERED = 0;
 constexpr int EXIT_UNWRITABLE = 1;
 constexpr int EXIT_USAGE = 2;
 
-const char* const USAGE = "Usage: plumrae [--help | --version]\n";
+const char* const USAGE = "Usage: plumrae [--window[=WIDTHxHEIGHT] | --help | --version]\n";
+const char* const WINDOW_OPTION = "--window";
 
 struct Option {
     const char* name;
@@ -36,6 +37,55 @@ std::string or_described(const std::string& path, const char* description) {
     return path.empty() ? description : path;
 }
 
+// A side of a window size: one to five digits, nothing else, within its
+// bounds. False for anything else, so "1e3", "+800" and " 800" are refused.
+bool parse_side(const std::string& text, int min, int* side) {
+    if (text.empty() || text.size() > 5)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    *side = std::atoi(text.c_str());
+    return *side >= min && *side <= MAX_WINDOW_SIDE;
+}
+
+// "WIDTHxHEIGHT" (or with a capital X), each side within its bounds.
+bool parse_window_size(const std::string& text, int* width, int* height) {
+    const size_t cross = text.find_first_of("xX");
+    if (cross == std::string::npos)
+        return false;
+    return parse_side(text.substr(0, cross), MIN_WINDOW_WIDTH, width) &&
+           parse_side(text.substr(cross + 1), MIN_WINDOW_HEIGHT, height);
+}
+
+// --window, or --window= and a size; false for any other argument.
+bool is_window_option(const char* argument) {
+    const size_t n = std::strlen(WINDOW_OPTION);
+    return std::strncmp(argument, WINDOW_OPTION, n) == 0 &&
+           (argument[n] == '\0' || argument[n] == '=');
+}
+
+CommandLine usage_error(const char* argument, UsageProblem problem) {
+    CommandLine command;
+    command.action = CommandAction::UsageError;
+    command.bad_argument = argument;
+    command.problem = problem;
+    return command;
+}
+
+CommandLine parse_window_option(int argc, const char* const* argv) {
+    const char* size = argv[1] + std::strlen(WINDOW_OPTION);
+    CommandLine command;
+    command.windowed = true;
+    command.window_width = DEFAULT_WINDOW_WIDTH;
+    command.window_height = DEFAULT_WINDOW_HEIGHT;
+    if (*size == '=' && !parse_window_size(size + 1, &command.window_width, &command.window_height))
+        return usage_error(argv[1], UsageProblem::WindowSize);
+    if (argc > 2)
+        return usage_error(argv[2], UsageProblem::AfterWindow);
+    return command;
+}
+
 void write_help(std::FILE* out) {
     const std::string data = game_data_dir();
     // extradata.zip lies beside "data", in the same directory.
@@ -45,8 +95,21 @@ void write_help(std::FILE* out) {
     std::fputs("Walk a small board and gather the scattered words of haiku.\n"
                "With no option the game starts, full-screen on the first monitor.\n"
                "\n"
-               "  -h, --help     show this help and exit\n"
-               "      --version  show the version and exit\n"
+               "  --window[=WIDTHxHEIGHT]  play in a window, 1024x768 unless a size is\n"
+               "                           given (320x240 to 16384x16384); it can be\n"
+               "                           resized, and made full screen with F11\n"
+               "  -h, --help               show this help and exit\n"
+               "      --version            show the version and exit\n"
+               "\n"
+               "Keys, with the mouse or without it:\n"
+               "  arrows, W A S D     walk a cell that way; held, walk on\n"
+               "                      (in the menu, Up and Down choose)\n"
+               "  Enter, Space        put a revealed poem away; in the menu, choose\n"
+               "  F11, Alt+Enter      switch between full screen and a window\n"
+               "  Escape              leave the game; in the menu, quit\n"
+               "  mouse               click a cell to walk there, click to put a poem away\n"
+               "Nothing is saved between runs: every run starts full screen, or in a\n"
+               "window with --window.\n"
                "\n"
                "The game reads haiku.txt (the poems), tiles.png (the sprite sheet) and\n"
                "jap.otf (the font), each from the first of these places that holds it:\n",
@@ -64,8 +127,20 @@ void write_help(std::FILE* out) {
 
 // An argument that is no option is most likely a collection the player hoped
 // to open: say where such a file goes instead.
-void write_usage_error(const std::string& argument, std::FILE* err) {
-    if (!argument.empty() && argument[0] == '-' && argument != "-") {
+void write_usage_error(const CommandLine& command, std::FILE* err) {
+    const std::string& argument = command.bad_argument;
+    if (command.problem == UsageProblem::WindowSize) {
+        std::fprintf(err,
+                     "plumrae: bad window size in '%s': give WIDTHxHEIGHT, from %dx%d to "
+                     "%dx%d\n",
+                     argument.c_str(), MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT, MAX_WINDOW_SIDE,
+                     MAX_WINDOW_SIDE);
+    } else if (command.problem == UsageProblem::AfterWindow) {
+        std::fprintf(err,
+                     "plumrae: unexpected argument '%s' after --window (a size goes with it: "
+                     "--window=WIDTHxHEIGHT)\n",
+                     argument.c_str());
+    } else if (!argument.empty() && argument[0] == '-' && argument != "-") {
         std::fprintf(err, "plumrae: unknown option '%s'\n", argument.c_str());
     } else {
         std::fprintf(err, "plumrae: unexpected argument '%s': the game opens no file",
@@ -86,6 +161,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     if (argc < 2)
         return command;
     // The first argument decides, as in most programs that act on --help at once.
+    if (is_window_option(argv[1]))
+        return parse_window_option(argc, argv);
     command.action = CommandAction::UsageError;
     for (const Option& option : OPTIONS)
         if (std::strcmp(argv[1], option.name) == 0)
@@ -100,7 +177,7 @@ int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* e
     case CommandAction::Play:
         return EXIT_ANSWERED;
     case CommandAction::UsageError:
-        write_usage_error(command.bad_argument, err);
+        write_usage_error(command, err);
         return EXIT_USAGE;
     case CommandAction::Help:
         write_help(out);

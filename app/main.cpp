@@ -14,7 +14,13 @@ int main(int argc, char** argv) {
     const CommandLine command = parse_command_line(argc, argv);
     if (command.action != CommandAction::Play)
         return answer_command_line(command, stdout, stderr);
-    if (!start_up(argv[0])) {
+    DisplayRequest display;
+    display.windowed = command.windowed;
+    if (command.windowed) {
+        display.width = command.window_width;
+        display.height = command.window_height;
+    }
+    if (!start_up(argv[0], display)) {
         shut_down();
         return EXIT_FAILED;
     }

@@ -2,6 +2,8 @@
 
 #include "app/shell.h"
 
+#include <cmath>
+
 ScreenFit fit_screen_to_size(int width, int height, float virtual_width, float virtual_height) {
     // Single precision throughout: the board's column count is derived from
     // margin_x, and the worked values (64.00002 at 1280 x 800) depend on it.
@@ -13,6 +15,8 @@ ScreenFit fit_screen_to_size(int width, int height, float virtual_width, float v
     ScreenFit fit;
     fit.margin_y = 0.0f;
     fit.margin_x = 0.0f;
+    fit.width = width;
+    fit.height = height;
     al_identity_transform(&fit.transform);
     if (w / h > virtual_width / virtual_height) {
         const float scale = sy;
@@ -24,6 +28,16 @@ ScreenFit fit_screen_to_size(int width, int height, float virtual_width, float v
         al_scale_transform(&fit.transform, scale, scale);
         fit.margin_y = (h - scale * virtual_height) * 0.5f / scale;
     }
+    return fit;
+}
+
+ScreenFit fit_screen_centred(int width, int height, float virtual_width, float virtual_height) {
+    ScreenFit fit = fit_screen_to_size(width, height, virtual_width, virtual_height);
+    const float scale = fit.transform.m[0][0];
+    // On whole pixels, so the strips either side are whole and the board's
+    // clipping rectangle, in whole pixels, starts where the board does.
+    al_translate_transform(&fit.transform, std::round(fit.margin_x * scale),
+                           std::round(fit.margin_y * scale));
     return fit;
 }
 

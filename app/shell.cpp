@@ -36,8 +36,15 @@ const char* const DATA_DIR = "data";
 const char* const PLAYER_DIR = "plumrae";
 const char* const XDG_FALLBACK = ".local/share"; // under HOME when XDG_DATA_HOME does not count
 const char* const EXTRA_ARCHIVE = "extradata.zip";
-constexpr int WINDOWED_WIDTH = 1024;
-constexpr int WINDOWED_HEIGHT = 768;
+// Every display can be resized: a window by the player, a full-screen window
+// by the window manager when the monitor's resolution changes (a window that
+// cannot be resized is pinned to its size by the hints the library gives it).
+constexpr int DISPLAY_FLAGS = ALLEGRO_OPENGL | ALLEGRO_GENERATE_EXPOSE_EVENTS | ALLEGRO_RESIZABLE;
+
+// The window's size to come back to when full screen is switched off: the
+// size asked for at start-up, then the one the window had when it last went
+// full screen.
+DisplaySize windowed_size = {DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
 
 // al_inhibit_screensaver needs the system; shut_down must know whether it is up.
 bool allegro_installed = false;
@@ -140,26 +147,42 @@ void skip_compose_table() {
 #endif
 }
 
-bool create_app_display() {
+// The window asked for, no larger than the monitor when there is one.
+DisplaySize window_within(const DisplayRequest& request, const ALLEGRO_MONITOR_INFO* monitor) {
+    DisplaySize size = {request.width, request.height};
+    if (monitor) {
+        size.width = std::min(size.width, monitor->x2 - monitor->x1);
+        size.height = std::min(size.height, monitor->y2 - monitor->y1);
+    }
+    return size;
+}
+
+bool create_app_display(const DisplayRequest& request) {
     ALLEGRO_MONITOR_INFO info;
-    bool full_screen = al_get_monitor_info(0, &info);
-    int width = WINDOWED_WIDTH;
-    int height = WINDOWED_HEIGHT;
+    const bool monitor_known = al_get_monitor_info(0, &info);
+    const bool full_screen = monitor_known && !request.windowed;
+    windowed_size = window_within(request, monitor_known ? &info : nullptr);
+    int width = windowed_size.width;
+    int height = windowed_size.height;
     if (full_screen) {
-        al_set_new_display_flags(ALLEGRO_OPENGL | ALLEGRO_GENERATE_EXPOSE_EVENTS |
-                                 ALLEGRO_FULLSCREEN_WINDOW);
+        al_set_new_display_flags(DISPLAY_FLAGS | ALLEGRO_FULLSCREEN_WINDOW);
         width = info.x2;
         height = info.y2;
     } else {
-        al_set_new_display_flags(ALLEGRO_WINDOWED | ALLEGRO_OPENGL |
-                                 ALLEGRO_GENERATE_EXPOSE_EVENTS);
+        al_set_new_display_flags(DISPLAY_FLAGS | ALLEGRO_WINDOWED);
     }
     app_display = al_create_display(width, height);
     if (!app_display)
         return false;
+    al_set_window_constraints(app_display, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT, 0, 0);
+    al_apply_window_constraints(app_display, true);
     if (full_screen && !covers_monitor(info))
         ask_for_full_screen_again();
     return true;
+}
+
+DisplaySize display_size(ALLEGRO_DISPLAY* display) {
+    return {al_get_display_width(display), al_get_display_height(display)};
 }
 
 void start_audio() {
@@ -371,7 +394,7 @@ bool take_error_box_shown() {
     return shown;
 }
 
-bool start_up(const char* argv0) {
+bool start_up(const char* argv0, const DisplayRequest& request) {
     if (!al_init()) {
         report_error("Cannot run", "al_init() failed!");
         return false;
@@ -382,7 +405,7 @@ bool start_up(const char* argv0) {
     al_install_keyboard();
     al_install_mouse();
     al_install_joystick();
-    if (!create_app_display()) {
+    if (!create_app_display(request)) {
         report_error("Cannot run", "Can not create the display.");
         return false;
     }
@@ -406,6 +429,37 @@ bool start_up(const char* argv0) {
     // Only now: the archive test above must go through the standard file interface.
     al_set_physfs_file_interface();
     return true;
+}
+
+bool switch_full_screen() {
+    if (!app_display)
+        return false;
+    const bool full = al_get_display_flags(app_display) & ALLEGRO_FULLSCREEN_WINDOW;
+    if (!full)
+        windowed_size = display_size(app_display);
+    if (!al_set_display_flag(app_display, ALLEGRO_FULLSCREEN_WINDOW, !full))
+        return false;
+    // A window manager gives a window leaving full screen the size it had
+    // before; a game begun full screen had none but the monitor's.
+    if (full)
+        al_resize_display(app_display, windowed_size.width, windowed_size.height);
+    return true;
+}
+
+DisplaySize acknowledge_display_resize(const ALLEGRO_EVENT& event) {
+    // Only app_display's own events name a display to tell: a test's events
+    // come from a source of its own.
+    if (!app_display || event.any.source != al_get_display_event_source(app_display))
+        return {event.display.width, event.display.height};
+    al_acknowledge_resize(app_display);
+    return display_size(app_display);
+}
+
+DisplaySize follow_display_size() {
+    if (!app_display)
+        return {0, 0};
+    al_acknowledge_resize(app_display);
+    return display_size(app_display);
 }
 
 void shut_down() {

@@ -1,13 +1,18 @@
 // The program-wide objects and the start-up and shutdown that own them.
 //
-// start_up creates app_display, frame_timer (1/60 s, stopped) and event_queue
-// (keyboard, display, timer, mouse, in that order), sets the non-premultiplied
+// start_up creates app_display (a resizable full-screen window on the first
+// monitor, or the window the player asked for), frame_timer (1/60 s, stopped)
+// and event_queue (keyboard, display, timer, mouse, in that order), sets the
+// non-premultiplied
 // blender and mounts the PhysicsFS search path: the player's own folder when it
 // exists, then the "data" directory beside the executable, then the optional
 // "extradata.zip"; it then switches file access to PhysicsFS. Screens borrow
 // these objects and never destroy them.
 // shut_down releases whatever start_up managed to create, so it is safe after
-// a start-up that failed part-way. When the X server goes away, at any moment
+// a start-up that failed part-way. switch_full_screen, acknowledge_display_resize
+// and follow_display_size let the screens follow the display's size as the
+// player, the window manager or a change of resolution changes it. When the X
+// server goes away, at any moment
 // after al_init, the process ends at once with status 1 and the line
 // "plumrae: Display lost: ..." on standard error, running no exit handler.
 #pragma once
@@ -20,10 +25,54 @@ extern ALLEGRO_TIMER* frame_timer;
 extern ALLEGRO_EVENT_QUEUE* event_queue;
 extern ALLEGRO_PATH* resources_path;
 
+// The window the game opens when it is not full screen and no size is given,
+// and the bounds of a window's size: smaller, the words of a poem are no
+// longer legible (a window manager keeps a player's resizing above them too);
+// larger, no graphics driver draws.
+constexpr int DEFAULT_WINDOW_WIDTH = 1024;
+constexpr int DEFAULT_WINDOW_HEIGHT = 768;
+constexpr int MIN_WINDOW_WIDTH = 320;
+constexpr int MIN_WINDOW_HEIGHT = 240;
+constexpr int MAX_WINDOW_SIDE = 16384;
+
+// How the display opens: full screen on the first monitor, or a window of
+// width x height (no larger than the first monitor). Without monitor
+// information it is a window either way.
+struct DisplayRequest {
+    bool windowed = false;
+    int width = DEFAULT_WINDOW_WIDTH;
+    int height = DEFAULT_WINDOW_HEIGHT;
+};
+
+struct DisplaySize {
+    int width;
+    int height;
+};
+
 // True when everything the game cannot do without is ready. On false the
 // caller still calls shut_down.
-bool start_up(const char* argv0);
+bool start_up(const char* argv0, const DisplayRequest& request = DisplayRequest{});
 void shut_down();
+
+// Switches app_display between full screen and a window, waiting for the
+// window manager's answer (a fraction of a second; a second at most, as when
+// there is no window manager to answer). The window comes back at the size it
+// had before it went full screen, or the size asked for at start-up. Returns
+// false when there is no display or the library refused; the display's size
+// may have changed either way, and no resize event says so when the game
+// itself set it: the caller reads it.
+bool switch_full_screen();
+
+// For a resize event: tells the library the display's new size, so its back
+// buffer follows, and returns that size as the library now has it (several
+// events of one drag come down to the last size). An event that is not
+// app_display's, as tests make, gives the size it carries.
+DisplaySize acknowledge_display_resize(const ALLEGRO_EVENT& event);
+
+// Brings app_display's back buffer to its window's size, which a resize no
+// screen has seen may have changed (one during the splash, which reads no
+// events, or one dropped as a game flushes the queue), and returns it.
+DisplaySize follow_display_size();
 
 // Drops one trailing build-configuration directory ("Debug", "RelWithDebInfo",
 // "Release" or "Profile", exact case) from a directory path. Returns true if

@@ -34,10 +34,11 @@ ALLEGRO_DISPLAY* create_display() {
     ALLEGRO_MONITOR_INFO info;
     if (al_get_monitor_info(0, &info)) {
         al_set_new_display_flags(ALLEGRO_OPENGL | ALLEGRO_GENERATE_EXPOSE_EVENTS |
-                                 ALLEGRO_FULLSCREEN_WINDOW);
+                                 ALLEGRO_RESIZABLE | ALLEGRO_FULLSCREEN_WINDOW);
         return al_create_display(info.x2, info.y2);
     }
-    al_set_new_display_flags(ALLEGRO_WINDOWED | ALLEGRO_OPENGL | ALLEGRO_GENERATE_EXPOSE_EVENTS);
+    al_set_new_display_flags(ALLEGRO_WINDOWED | ALLEGRO_OPENGL | ALLEGRO_GENERATE_EXPOSE_EVENTS |
+                             ALLEGRO_RESIZABLE);
     return al_create_display(WINDOWED_WIDTH, WINDOWED_HEIGHT);
 }
 

@@ -53,7 +53,7 @@ void collect_at_player(GameState& game) {
 }
 
 RevealOutcome update_reveal(GameState& game) {
-    if (!is_pressed(game.input.buttons[0]))
+    if (!is_pressed(game.input.buttons[0]) && !is_pressed(key_word(game.input, KeySlot::Confirm)))
         return RevealOutcome::Shown;
     if (!board_finished(game.board)) {
         game.flags &= ~POEM_REVEALED;

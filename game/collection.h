@@ -14,8 +14,8 @@ void collect_at_player(GameState& game);
 
 // What a tick's update_reveal did.
 enum class RevealOutcome {
-    Shown,     // no click: the poem stays on the screen
-    Dismissed, // the click put the poem away; the same board goes on
+    Shown,     // no click and no Enter or Space: the poem stays on the screen
+    Dismissed, // the click (or key) put the poem away; the same board goes on
     NextBoard, // the board was finished: the next one has been laid out
     GameOver,  // the board was the game's last (level reached LEVEL_COUNT or the
                // number of poems): POEM_REVEALED stays set, and the tick ends
@@ -23,5 +23,6 @@ enum class RevealOutcome {
 };
 
 // Called on every tick while a poem is revealed; acts on a click of the
-// primary button. Every outcome but Shown and GameOver clears POEM_REVEALED.
+// primary button, or a press of Enter or Space, which do the same. Every
+// outcome but Shown and GameOver clears POEM_REVEALED.
 RevealOutcome update_reveal(GameState& game);

@@ -1,11 +1,21 @@
 #include "game/game_state.h"
 
-void begin_game(GameState& game, const ScreenFit& fit, const Rng& seeded) {
-    game = GameState{};
+namespace {
+
+void use_fit(GameState& game, const ScreenFit& fit) {
     game.fit = fit;
-    game.rng = seeded;
     game.inverse_fit = fit.transform;
     al_invert_transform(&game.inverse_fit);
+}
+
+} // namespace
+
+void begin_game(GameState& game, const ScreenFit& fit, const Rng& seeded) {
+    game = GameState{};
+    use_fit(game, fit);
+    game.began_fit = fit;
+    game.canvas_width = VIRTUAL_WIDTH + 2.0f * fit.margin_x;
+    game.rng = seeded;
     al_identity_transform(&game.identity);
 
     game.running = true;
@@ -22,6 +32,19 @@ void begin_game(GameState& game, const ScreenFit& fit, const Rng& seeded) {
     const BoardGeometry geometry = board_geometry(game.fit.margin_x);
     game.board_left = geometry.board_left;
     game.board = create_board(geometry.columns);
+}
+
+bool refit_game(GameState& game, int width, int height) {
+    if (width <= 0 || height <= 0 || (width == game.fit.width && height == game.fit.height))
+        return false;
+    if (width == game.began_fit.width && height == game.began_fit.height)
+        use_fit(game, game.began_fit);
+    else
+        use_fit(game, fit_screen_centred(width, height, game.canvas_width, VIRTUAL_HEIGHT));
+    // The picture on the screen was drawn for the old size.
+    game.redraw = true;
+    game.shown.valid = false;
+    return true;
 }
 
 void start_play(GameState& game, ALLEGRO_TIMER* timer) {

@@ -10,6 +10,7 @@
 #include "app/screen_fit.h"
 #include "game/atlas.h"
 #include "game/board.h"
+#include "game/movement.h"
 #include "game/particles.h"
 #include "game/poems.h"
 #include "util/input.h"
@@ -44,7 +45,8 @@ struct ShownFrame {
 struct GameState {
     // The loop (game/loop): the input and the event being handled, the pointer
     // in virtual units, whether the game goes on, whether a frame is due, the
-    // exit button's hover and what the screen shows.
+    // exit button's hover, what the screen shows, and whether F11 or Alt+Enter
+    // asked for the switch between full screen and a window.
     InputState input;
     ALLEGRO_EVENT event;
     float pointer_x;
@@ -53,12 +55,19 @@ struct GameState {
     bool redraw;
     bool button_hover;
     ShownFrame shown;
+    bool switch_asked;
 
-    // The screen fit (app/screen_fit): virtual units to pixels, its inverse for
-    // the pointer, and the identity the frame ends on.
+    // The screen fit (app/screen_fit, refit_game): virtual units to pixels,
+    // its inverse for the pointer, and the identity the frame ends on.
+    // canvas_width is the canvas the game began on: 640 units and the room the
+    // board widened into. A refit scales that canvas to a new size and never
+    // widens it again; began_fit is the fit the game began with, which a
+    // refit to the size it was made for takes back.
     ScreenFit fit;
     ALLEGRO_TRANSFORM inverse_fit;
     ALLEGRO_TRANSFORM identity;
+    float canvas_width;
+    ScreenFit began_fit;
 
     // The generator (util/rng), seeded before begin_game; the boards and the
     // particles draw from it in tick order.
@@ -82,9 +91,10 @@ struct GameState {
     int32_t revealed_set;
 
     // Movement (game/movement): the cell under the pointer, which may lie off
-    // the board.
+    // the board, and the walk by keys.
     int32_t hover_column;
     int32_t hover_row;
+    KeyWalk key_walk;
 
     // The falling particles (game/particles).
     FallingParticles falling;
@@ -96,6 +106,14 @@ struct GameState {
 // with no board laid out yet; there are no assets and no particles. inverse_fit
 // maps pixels back to virtual units; the hover cell starts off the board.
 void begin_game(GameState& game, const ScreenFit& fit, const Rng& seeded);
+
+// The game's picture on a target of width x height pixels: the canvas it
+// began on, with its board and columns, scaled to fit and centred, the spare
+// room in black strips on both sides; at the size the game began at, the fit
+// it began with. Maps the pointer by the new fit from the next tick on, and
+// asks for a frame. Returns false, changing nothing, for the size the fit
+// already has or a size of no pixels.
+bool refit_game(GameState& game, int width, int height);
 
 // The first moves once the assets are in: the particle pre-warm, then timer is
 // started (when there is one), then board 0 is laid out. The pre-warm draws

@@ -17,7 +17,10 @@ bool exit_button_contains(float x, float y) {
 } // namespace
 
 void run_game() {
-    // The fit is that of the back buffer, the target the game draws on.
+    // The fit is that of the back buffer, the target the game draws on, at the
+    // window's size now: a resize still queued would otherwise refit a game
+    // begun at the old size rather than widen its board.
+    follow_display_size();
     al_set_target_backbuffer(app_display);
     Rng rng;
     seed_from_time(rng);
@@ -50,6 +53,14 @@ void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
     // turned false, so a slow frame costs frames and never ticks.
     while (al_get_next_event(queue, &game.event))
         handle_game_event(game, game.event);
+    if (game.switch_asked) {
+        game.switch_asked = false;
+        // When the game itself sizes the window, no resize event follows.
+        if (switch_full_screen()) {
+            const DisplaySize size = follow_display_size();
+            refit_game(game, size.width, size.height);
+        }
+    }
     if (game_frame_differs(game)) {
         draw_frame(game);
         game.shown = {true, (game.flags & POEM_REVEALED) != 0, game.revealed_set,
@@ -59,6 +70,11 @@ void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
 }
 
 void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
+    // Alt+Enter switches the screen and puts no poem away.
+    if (is_full_screen_switch(game.input, event)) {
+        game.switch_asked = true;
+        return;
+    }
     // Keys, the pointer and button presses only mark the input: the next tick
     // acts on them.
     on_input_event(game.input, event);
@@ -73,6 +89,13 @@ void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
         game.redraw = true;
         game.shown.valid = false;
         break;
+    case ALLEGRO_EVENT_DISPLAY_RESIZE: {
+        // The refit is state, as a tick's work is: the next tick maps the
+        // pointer by it and the next frame draws by it.
+        const DisplaySize size = acknowledge_display_resize(event);
+        refit_game(game, size.width, size.height);
+        break;
+    }
     case ALLEGRO_EVENT_DISPLAY_CLOSE:
         game.running = false;
         break;
@@ -111,6 +134,9 @@ bool game_tick(GameState& game) {
         update_player(game);
         if (standing_on_destination(game.board.player))
             collect_at_player(game);
+        // A key held as a poem comes up walks nothing after it: it is pressed again.
+        if (game.flags & POEM_REVEALED)
+            game.key_walk = KeyWalk{};
     }
 
     clear_pressed(game.input);

@@ -24,12 +24,15 @@ void run_game_loop(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
                    void (*draw_frame)(const GameState&));
 
 // One pass of the loop on queue: wait for an event, handle every queued one,
-// then, if a frame is due, draw it with draw_frame when game_frame_differs,
-// and clear redraw.
+// switch between full screen and a window if F11 or Alt+Enter asked for it
+// (and refit the game to the size that gives), then, if a frame is due, draw
+// it with draw_frame when game_frame_differs, and clear redraw.
 void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
                     void (*draw_frame)(const GameState&));
 
-// Feeds one event to the game (input, ticks, expose, close).
+// Feeds one event to the game (input, ticks, expose, close, and a resize,
+// which acknowledge_display_resize passes on to refit_game). The key-down of
+// F11 or Alt+Enter only asks for the switch: it reaches no other rule.
 void handle_game_event(GameState& game, const ALLEGRO_EVENT& event);
 
 // One timer tick. Returns false when the tick stopped early because the game

@@ -13,6 +13,26 @@ struct StepDelta {
 // Up, Right, Down, Left
 const StepDelta STEP_DELTAS[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
+// The direction keys, in the order that settles two pressed in one tick: the
+// first wins.
+const struct {
+    KeySlot slot;
+    Direction direction;
+} DIRECTION_KEYS[] = {
+    // slot          direction
+    {KeySlot::Up, Direction::Up},
+    {KeySlot::Down, Direction::Down},
+    {KeySlot::Left, Direction::Left},
+    {KeySlot::Right, Direction::Right},
+};
+
+bool key_held(const GameState& game, Direction direction) {
+    for (const auto& key : DIRECTION_KEYS)
+        if (key.direction == direction)
+            return is_held(key_word(game.input, key.slot));
+    return false;
+}
+
 bool on_board(const Board& board, int column, int row) {
     return column >= 0 && column < board.columns && row >= 0 && row < board.rows;
 }
@@ -28,6 +48,26 @@ void track_hover(GameState& game) {
     game.hover_row = int32_t(game.pointer_y - float(BOARD_TOP)) / CELL_SIZE;
 }
 
+// A press this tick takes the lead; without one, a leading key let go hands
+// it to another direction key still held.
+void read_direction_keys(GameState& game) {
+    KeyWalk& walk = game.key_walk;
+    for (const auto& key : DIRECTION_KEYS) {
+        if (is_pressed(key_word(game.input, key.slot))) {
+            walk = {true, key.direction, true};
+            return;
+        }
+    }
+    if (!walk.leading || walk.owed || key_held(game, walk.direction))
+        return;
+    for (const auto& key : DIRECTION_KEYS) {
+        if (is_held(key_word(game.input, key.slot))) {
+            walk.direction = key.direction;
+            return;
+        }
+    }
+}
+
 void take_click(GameState& game) {
     if (!is_pressed(game.input.buttons[0]))
         return;
@@ -38,6 +78,31 @@ void take_click(GameState& game) {
         return;
     game.board.player.target_column = game.hover_column;
     game.board.player.target_row = game.hover_row;
+    game.key_walk.leading = false;
+    game.key_walk.owed = false;
+}
+
+// Between two steps, while the keys lead: the destination is the next cell
+// their way when a press is owed or the key is held, else the cell the
+// character stands on, so a click's walk they took over ends there.
+void take_key_step(GameState& game) {
+    KeyWalk& walk = game.key_walk;
+    if (!walk.leading)
+        return;
+    const bool wanted = walk.owed || key_held(game, walk.direction);
+    walk.owed = false;
+    Player& player = game.board.player;
+    player.target_column = player.column;
+    player.target_row = player.row;
+    if (!wanted)
+        return;
+    const StepDelta delta = STEP_DELTAS[int(walk.direction)];
+    const int column = player.column + delta.columns;
+    const int row = player.row + delta.rows;
+    if (on_board(game.board, column, row) && is_free_cell(cell_at(game.board, column, row))) {
+        player.target_column = column;
+        player.target_row = row;
+    }
 }
 
 // True while a step is still under way after this tick's progress.
@@ -95,8 +160,11 @@ bool standing_on_destination(const Player& player) {
 
 void update_player(GameState& game) {
     track_hover(game);
+    read_direction_keys(game);
+    // After the keys: a click in the same tick takes the walk back.
     take_click(game);
     if (advance_step(game.board.player))
         return;
+    take_key_step(game);
     choose_step(game);
 }

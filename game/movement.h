@@ -1,5 +1,6 @@
 // Walking the character: the hover cell under the pointer, clicks that set a
-// destination, and greedy steps of 11 ticks a cell, row first.
+// destination, and greedy steps of 11 ticks a cell, row first; or the
+// direction keys, a cell a press, walking on while the key is held.
 //
 // update_player owns nothing and allocates nothing; it changes the player and
 // the hover cell of the GameState it is given. It picks nothing up: once it
@@ -8,14 +9,36 @@
 // scenery is ignored; a destination the greedy rule cannot reach leaves the
 // character standing where both directions are blocked. The hover cell may lie
 // off the board (negative, or past the last column or row).
+//
+// The keys: an arrow or W, A, S, D takes the walk over from a click's (the
+// step under way always finishes) and walks one cell that way, 11 ticks as a
+// click's step; held, the character walks on, cell after cell, until the key
+// is let go or the next cell is scenery or off the board, where it stops and
+// nothing else happens. A press during a step is kept for the step after it
+// (one press, the last). Of two direction keys held, the one pressed last
+// leads; let go, the other leads on; two pressed in one tick, the first of
+// Up, Down, Left, Right. A click on a free cell takes the walk back; a key
+// held then walks nothing until it is pressed again. A tile is picked up only
+// where the character stops, as at the end of a click's walk. Keys draw
+// nothing from the generator.
 #pragma once
 
+#include "game/board.h"
+
 struct GameState;
-struct Player;
 
 // A step's progress each tick, added in double precision to the float
 // step_progress (see advance_step).
 constexpr double STEP_INCREMENT = 0.1;
+
+// The walk by keys: whether they lead it (a direction key took it over; a
+// click takes it back, and a poem coming up ends it), the way they lead, and
+// whether a press is still owed its step.
+struct KeyWalk {
+    bool leading;
+    Direction direction;
+    bool owed;
+};
 
 void update_player(GameState& game);
 

@@ -114,15 +114,15 @@ ALLEGRO_BITMAP* cell_contents(const GameState& game, CellCode code) {
     return word_sprite(game.atlas, word_shape(word_set, word_set.slots[slot]));
 }
 
-// The transform is a pure scale, so the board's two corners map straight to
-// the clipping rectangle's origin and size.
+// The transform is a scale and a shift: the board's corner maps through it to
+// the clipping rectangle's origin, and its size through the scale alone.
 void clip_to_board(const GameState& game) {
+    const ALLEGRO_TRANSFORM& t = game.fit.transform;
     float x = float(game.board_left);
     float y = BOARD_TOP;
-    float w = float(CELL_SIZE * game.board.columns);
-    float h = float(CELL_SIZE * game.board.rows);
-    al_transform_coordinates(&game.fit.transform, &x, &y);
-    al_transform_coordinates(&game.fit.transform, &w, &h);
+    al_transform_coordinates(&t, &x, &y);
+    const float w = float(CELL_SIZE * game.board.columns) * t.m[0][0];
+    const float h = float(CELL_SIZE * game.board.rows) * t.m[1][1];
     al_set_clipping_rectangle(int(x), int(y), int(w), int(h));
 }
 
@@ -241,7 +241,9 @@ void draw_poem_screen(const GameState& game) {
     if (game.revealed_set < 0 || size_t(game.revealed_set) >= game.poems.size())
         return;
     const HaikuEntry& poem = game.poems[size_t(game.revealed_set)];
-    const float visible_width = VIRTUAL_WIDTH + 2.0f * game.fit.margin_x;
+    // Centred on the canvas: the whole screen at the size the game began at,
+    // between the strips after a refit.
+    const float visible_width = game.canvas_width;
 
     if (poem.card) {
         const float cw = float(al_get_bitmap_width(poem.card));

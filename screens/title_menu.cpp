@@ -15,6 +15,7 @@
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
 #include <allegro5/allegro_ttf.h>
+#include <cmath>
 
 namespace {
 
@@ -25,9 +26,18 @@ const char* const PLAY_TEXT = "Play";
 const char* const PLAY_SELECTED_TEXT = "> Play <";
 const char* const QUIT_TEXT = "Quit";
 const char* const QUIT_SELECTED_TEXT = "> Quit <";
+// What a player without a mouse needs to know before a game: how to walk, how
+// to go on from a poem, how to get a window, how to leave.
+const char* const KEYS_LINES[] = {
+    "Arrows or W A S D walk    Enter puts a poem away",
+    "F11 or Alt+Enter: a window or full screen    Escape leaves",
+};
 
 constexpr int TITLE_FONT_SIZE = -80; // negative: total glyph height in pixels
 constexpr int ITEM_FONT_SIZE = -30;
+constexpr int KEYS_FONT_SIZE = -15;
+constexpr float KEYS_TOP = 422.0f;
+constexpr float KEYS_LINE_HEIGHT = 20.0f;
 constexpr float TITLE_TOP = 80.0f;
 constexpr float TITLE_LINE_HEIGHT = 80.0f;
 constexpr float TITLE_SIDE_ROOM = 20.0f;
@@ -37,9 +47,9 @@ constexpr float HOVER_RADIUS = 6.0f;
 struct MenuResources {
     ALLEGRO_FONT* title_font;
     ALLEGRO_FONT* item_font;
+    ALLEGRO_FONT* keys_font;
     ALLEGRO_USTR* title_text;
-    ALLEGRO_TRANSFORM transform;
-    ALLEGRO_COLOR background, title, selected, other, hover;
+    ALLEGRO_COLOR background, title, selected, other, hover, keys;
 };
 
 bool strictly_inside(const MenuBox& box, float x, float y) {
@@ -69,8 +79,11 @@ bool load_fonts(MenuResources& res) {
     res.item_font = res.title_font
                         ? load_checked_font(FONT_FILE, ITEM_FONT_SIZE, ALLEGRO_TTF_MONOCHROME, &why)
                         : nullptr;
-    if (res.item_font)
+    res.keys_font = res.item_font ? al_load_ttf_font(FONT_FILE, KEYS_FONT_SIZE, 0) : nullptr;
+    if (res.keys_font)
         return true;
+    if (res.item_font)
+        al_destroy_font(res.item_font);
     if (res.title_font)
         al_destroy_font(res.title_font);
     // The copy that was read, when there is one: the player's own or the shipped one.
@@ -105,6 +118,8 @@ void make_colours(MenuResources& res) {
     // Half-transparent under the non-premultiplied blender set at start-up.
     res.other = al_map_rgba(255, 255, 255, 128);
     res.hover = al_map_rgb(0, 0, 128);
+    // Dimmer than the item not chosen: it is read once, not played with.
+    res.keys = al_map_rgba(255, 255, 255, 96);
 }
 
 void draw_hover_box(const MenuBox& box, ALLEGRO_COLOR colour) {
@@ -113,8 +128,14 @@ void draw_hover_box(const MenuBox& box, ALLEGRO_COLOR colour) {
 }
 
 void draw_menu(const MenuState& menu, const MenuLayout& layout, const MenuResources& res) {
-    al_use_transform(&res.transform);
+    // Clearing takes no transform: the strips a narrow target leaves above
+    // and below the menu space are cleared too.
     al_clear_to_color(res.background);
+    ALLEGRO_TRANSFORM transform;
+    al_identity_transform(&transform);
+    al_scale_transform(&transform, layout.scale, layout.scale);
+    al_translate_transform(&transform, 0, layout.offset_y);
+    al_use_transform(&transform);
     al_draw_multiline_ustr(res.title_font, res.title, layout.width / 2, TITLE_TOP,
                            layout.width - TITLE_SIDE_ROOM, TITLE_LINE_HEIGHT, ALLEGRO_ALIGN_CENTRE,
                            res.title_text);
@@ -132,6 +153,11 @@ void draw_menu(const MenuState& menu, const MenuLayout& layout, const MenuResour
         al_draw_text(res.item_font, res.selected, layout.quit_selected_x, layout.quit_top, 0,
                      QUIT_SELECTED_TEXT);
     }
+    float y = KEYS_TOP;
+    for (const char* line : KEYS_LINES) {
+        al_draw_text(res.keys_font, res.keys, layout.width / 2, y, ALLEGRO_ALIGN_CENTRE, line);
+        y += KEYS_LINE_HEIGHT;
+    }
     ALLEGRO_TRANSFORM identity;
     al_identity_transform(&identity);
     al_use_transform(&identity);
@@ -141,14 +167,22 @@ void release(MenuResources& res) {
     al_ustr_free(res.title_text);
     al_destroy_font(res.title_font);
     al_destroy_font(res.item_font);
+    al_destroy_font(res.keys_font);
 }
 
-MenuLayout layout_for_target(const MenuResources& res) {
-    ALLEGRO_BITMAP* target = al_get_target_bitmap();
+MenuLayout layout_for_display(const MenuResources& res) {
+    const DisplaySize size = follow_display_size();
     const ALLEGRO_FONT* font = res.item_font;
-    return make_menu_layout(al_get_bitmap_width(target), al_get_bitmap_height(target),
-                            measure(font, PLAY_TEXT), measure(font, PLAY_SELECTED_TEXT),
-                            measure(font, QUIT_TEXT), measure(font, QUIT_SELECTED_TEXT));
+    return make_menu_layout(size.width, size.height, measure(font, PLAY_TEXT),
+                            measure(font, PLAY_SELECTED_TEXT), measure(font, QUIT_TEXT),
+                            measure(font, QUIT_SELECTED_TEXT));
+}
+
+// The picture on the screen was made for another size.
+void lay_out_again(MenuState& menu, MenuLayout& layout, DisplaySize size) {
+    layout = resize_menu_layout(layout, size.width, size.height);
+    menu.redraw = true;
+    menu.frame_shown = false;
 }
 
 } // namespace
@@ -160,6 +194,16 @@ MenuLayout make_menu_layout(int target_width, int target_height, const TextBox& 
     // Divided in double precision, kept as a float.
     layout.scale = float(double(target_height) / double(MENU_HEIGHT));
     layout.width = float(target_width) / layout.scale;
+    layout.offset_y = 0.0f;
+    if (layout.width < MENU_MIN_WIDTH) {
+        layout.scale = float(double(target_width) / double(MENU_MIN_WIDTH));
+        layout.width = MENU_MIN_WIDTH;
+        layout.offset_y = std::round((float(target_height) - MENU_HEIGHT * layout.scale) / 2);
+    }
+    layout.play_text = play;
+    layout.play_selected_text = play_selected;
+    layout.quit_text = quit;
+    layout.quit_selected_text = quit_selected;
     layout.play_x = (layout.width - float(play.w)) / 2;
     layout.play_selected_x = (layout.width - float(play_selected.w)) / 2;
     layout.play_box = {layout.play_selected_x, MENU_ITEMS_TOP,
@@ -176,6 +220,11 @@ MenuLayout make_menu_layout(int target_width, int target_height, const TextBox& 
     return layout;
 }
 
+MenuLayout resize_menu_layout(const MenuLayout& layout, int target_width, int target_height) {
+    return make_menu_layout(target_width, target_height, layout.play_text,
+                            layout.play_selected_text, layout.quit_text, layout.quit_selected_text);
+}
+
 MenuState new_menu_state(bool button_held) {
     MenuState menu{};
     menu.selection = MenuItem::Play;
@@ -188,7 +237,7 @@ MenuState new_menu_state(bool button_held) {
 
 void menu_pointer_moved(MenuState& menu, const MenuLayout& layout, int mouse_x, int mouse_y) {
     float x = float(mouse_x) / layout.scale;
-    float y = float(mouse_y) / layout.scale;
+    float y = (float(mouse_y) - layout.offset_y) / layout.scale;
     if (strictly_inside(layout.play_box, x, y))
         hover_item(menu, MenuItem::Play);
     else if (strictly_inside(layout.quit_box, x, y))
@@ -220,10 +269,14 @@ void menu_tick(MenuState& menu) {
     menu.redraw = true;
 }
 
-void menu_handle_event(MenuState& menu, const MenuLayout& layout, const ALLEGRO_EVENT& event) {
+void menu_handle_event(MenuState& menu, MenuLayout& layout, const ALLEGRO_EVENT& event) {
     switch (event.type) {
     case ALLEGRO_EVENT_KEY_DOWN:
-        on_key_down(menu.keys, event);
+        // Alt+Enter switches the screen and chooses nothing.
+        if (is_full_screen_switch(menu.keys, event))
+            menu.switch_asked = true;
+        else
+            on_key_down(menu.keys, event);
         break;
     case ALLEGRO_EVENT_KEY_UP:
         on_key_up(menu.keys, event);
@@ -249,6 +302,12 @@ void menu_handle_event(MenuState& menu, const MenuLayout& layout, const ALLEGRO_
         menu.redraw = true;
         menu.frame_shown = false;
         break;
+    case ALLEGRO_EVENT_DISPLAY_RESIZE:
+        lay_out_again(menu, layout, acknowledge_display_resize(event));
+        break;
+    case ALLEGRO_EVENT_DISPLAY_SWITCH_OUT:
+        on_keyboard_lost(menu.keys, event);
+        break;
     case ALLEGRO_EVENT_DISPLAY_CLOSE:
         menu.running = false; // result keeps its value
         break;
@@ -266,15 +325,21 @@ bool menu_frame_differs(const MenuState& menu) {
 // but sleeps in al_wait_for_event whenever nothing is queued and no frame is
 // due. A due frame that would repeat the one on the screen is not drawn: the
 // menu costs no CPU while nobody touches it.
-void menu_loop_pass(MenuState& menu, ALLEGRO_EVENT_QUEUE* queue, const MenuLayout& layout,
-                    const std::function<void(const MenuState&)>& draw_frame) {
+void menu_loop_pass(MenuState& menu, ALLEGRO_EVENT_QUEUE* queue, MenuLayout& layout,
+                    const std::function<void(const MenuState&, const MenuLayout&)>& draw_frame) {
     ALLEGRO_EVENT event;
     if (!menu.redraw)
         al_wait_for_event(queue, nullptr); // leaves the event queued
     while (al_get_next_event(queue, &event))
         menu_handle_event(menu, layout, event);
+    if (menu.switch_asked) {
+        menu.switch_asked = false;
+        // When the game itself sizes the window, no resize event follows.
+        if (switch_full_screen())
+            lay_out_again(menu, layout, follow_display_size());
+    }
     if (menu_frame_differs(menu)) {
-        draw_frame(menu);
+        draw_frame(menu, layout);
         menu.frame_shown = true;
         menu.shown_selection = menu.selection;
         menu.shown_hover = menu.hover;
@@ -292,13 +357,11 @@ MenuChoice run_title_menu() {
     if (!load_fonts(res))
         return MenuChoice::Failed;
     res.title_text = al_ustr_new(TITLE);
-    MenuLayout layout = layout_for_target(res);
-    al_identity_transform(&res.transform);
-    al_scale_transform(&res.transform, layout.scale, layout.scale);
+    MenuLayout layout = layout_for_display(res);
 
     al_start_timer(frame_timer);
-    const auto draw_frame = [&](const MenuState& shown) {
-        draw_menu(shown, layout, res);
+    const auto draw_frame = [&](const MenuState& shown, const MenuLayout& now) {
+        draw_menu(shown, now, res);
         al_flip_display();
     };
     while (menu.running)

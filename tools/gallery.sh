@@ -18,6 +18,8 @@
 #                       the narrowest (with the shipped poems, 雪の町)
 #   contact-sheet.png   every poem of the shipped collection at a glance, as the
 #                       collection checker's --preview draws it
+#   window.png          the whole screen with the game in a 1280 x 720 window
+#                       (plumrae --window=1280x720) under openbox, on its first board
 #
 #   tools/gallery.sh [OUTPUT_DIR]      (default docs/screenshots; build/ must be built)
 #   PLUMRAE_BUILD_DIR=other-build tools/gallery.sh
@@ -223,4 +225,25 @@ win_expect_exit 0
 "$PLUMRAE_BUILD_DIR/tools/plumrae-check-poems" --preview "$WIN_TMP/preview" "$ROOT/data/haiku.txt" >/dev/null ||
     win_fail "the checker drew no preview of the shipped collection"
 cp "$WIN_TMP/preview/contact-sheet.png" "$OUT/contact-sheet.png" && echo "saved contact-sheet.png"
+
+# The game in a window, under a window manager that frames it.
+shoot_window() {
+    win_start_wm
+    win_start_game --fixed-time 1700000000 --arg --window=1280x720
+    win_wait_window || win_fail "no game window"
+    local x y w h
+    read -r x y w h < <(win_window_geometry)
+    game_use_area "$x" "$y" "$w" "$h"
+    win_move $((x + w / 2)) $((y + h / 2))
+    win_wait_colour '#FFFFFF' "${w}x$h+$x+$y" || win_fail "the title menu never came up in the window"
+    win_key Return
+    game_park
+    game_wait_for board 30 || game_fail "no board in the window"
+    save window.png
+    win_key Escape
+    win_wait_colour '#FFFFFF' "${w}x$h+$x+$y" 10 || win_fail "no title menu after the game"
+    win_key Down Return
+    win_expect_exit 0
+}
+shoot_window
 echo "gallery written to $OUT"

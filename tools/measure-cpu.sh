@@ -34,7 +34,7 @@ states=${MEASURE_STATES:-menu still walking poem}
 # Centre of board cell (column, row) in screen pixels, from the game's own fit
 # and board geometry (the tests' game driver links them).
 cell_pixel() {
-    "$MEASURE_GAME_DRIVER" --cell "$WIN_SCREEN_WIDTH" "$WIN_SCREEN_HEIGHT" "$1" "$2"
+    "$MEASURE_GAME_DRIVER" --cell "$1" "$2" --area 0 0 "$WIN_SCREEN_WIDTH" "$WIN_SCREEN_HEIGHT"
 }
 
 # Clicks the four corner cells in turn, one a second, so the character keeps

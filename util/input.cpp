@@ -33,11 +33,17 @@ int key_slot_for(int keycode) {
     return -1;
 }
 
+bool is_alt(int keycode) {
+    return keycode == ALLEGRO_KEY_ALT || keycode == ALLEGRO_KEY_ALTGR;
+}
+
 } // namespace
 
 void on_key_down(InputState& input, const ALLEGRO_EVENT& event) {
     if (event.type != ALLEGRO_EVENT_KEY_DOWN)
         return;
+    if (is_alt(event.keyboard.keycode))
+        input.alt = INPUT_HELD;
     int slot = key_slot_for(event.keyboard.keycode);
     if (slot >= 0)
         input.keys[slot] = INPUT_HELD | INPUT_PRESSED;
@@ -46,6 +52,9 @@ void on_key_down(InputState& input, const ALLEGRO_EVENT& event) {
 void on_key_up(InputState& input, const ALLEGRO_EVENT& event) {
     if (event.type != ALLEGRO_EVENT_KEY_UP)
         return;
+    // Either Alt let go ends the chord: the two are not told apart.
+    if (is_alt(event.keyboard.keycode))
+        input.alt = 0;
     int slot = key_slot_for(event.keyboard.keycode);
     // The pressed latch survives the release: the next tick must still see it.
     if (slot >= 0)
@@ -68,12 +77,21 @@ void on_mouse_button_down(InputState& input, const ALLEGRO_EVENT& event) {
         input.buttons[button - 1] = INPUT_HELD | INPUT_PRESSED;
 }
 
+void on_keyboard_lost(InputState& input, const ALLEGRO_EVENT& event) {
+    if (event.type != ALLEGRO_EVENT_DISPLAY_SWITCH_OUT)
+        return;
+    for (uint32_t& word : input.keys)
+        word &= ~INPUT_HELD;
+    input.alt = 0;
+}
+
 void on_input_event(InputState& input, const ALLEGRO_EVENT& event) {
     // Each handler looks at its own type only, so every one may see every event.
     on_key_down(input, event);
     on_key_up(input, event);
     on_mouse_axes(input, event);
     on_mouse_button_down(input, event);
+    on_keyboard_lost(input, event);
 }
 
 void clear_pressed(InputState& input) {
@@ -81,4 +99,11 @@ void clear_pressed(InputState& input) {
         word &= ~INPUT_PRESSED;
     for (uint32_t& word : input.buttons)
         word &= ~INPUT_PRESSED;
+}
+
+bool is_full_screen_switch(const InputState& input, const ALLEGRO_EVENT& event) {
+    if (event.type != ALLEGRO_EVENT_KEY_DOWN)
+        return false;
+    const int keycode = event.keyboard.keycode;
+    return keycode == ALLEGRO_KEY_F11 || (keycode == ALLEGRO_KEY_ENTER && is_held(input.alt));
 }

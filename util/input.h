@@ -6,6 +6,16 @@
 // (went down since the last clear_pressed). Handlers ignore events of other
 // types, so a caller may pass every event without sorting it first. Nothing
 // here allocates or fails.
+//
+// A key let go while the window has not the keyboard (Alt+Tab to another
+// window, say) sends the game no key-up, so losing the keyboard counts as
+// letting every key go: a held key never walks on, nor Alt stays held, behind
+// the player's back.
+//
+// The record also follows the Alt keys, for the one chord the game knows: F11,
+// or Enter with Alt held, switches between full screen and a window
+// (is_full_screen_switch). A screen hands such a key-down to neither
+// on_key_down nor its own rules, so Alt+Enter never chooses or confirms.
 #pragma once
 
 #include <allegro5/allegro.h>
@@ -24,17 +34,29 @@ struct InputState {
     int32_t mouse_x;
     int32_t mouse_y;
     uint32_t buttons[MOUSE_BUTTON_COUNT]; // index = library button number - 1
+    // INPUT_HELD while either Alt key is down. The library's key-down events
+    // carry no modifiers, so the record follows the Alt keys' own events.
+    uint32_t alt;
 };
 
-// Feeds any event to the record: key presses and releases, pointer moves and
-// button presses are taken; every other type is left alone.
+// Feeds any event to the record: key presses and releases, pointer moves,
+// button presses and the window losing the keyboard are taken; every other
+// type is left alone.
 void on_input_event(InputState& input, const ALLEGRO_EVENT& event);
 
 void on_key_down(InputState& input, const ALLEGRO_EVENT& event);
 void on_key_up(InputState& input, const ALLEGRO_EVENT& event);
 void on_mouse_axes(InputState& input, const ALLEGRO_EVENT& event);
 void on_mouse_button_down(InputState& input, const ALLEGRO_EVENT& event);
+// ALLEGRO_EVENT_DISPLAY_SWITCH_OUT: every key and Alt let go (the pressed
+// latches stay, for the next tick).
+void on_keyboard_lost(InputState& input, const ALLEGRO_EVENT& event);
 void clear_pressed(InputState& input);
+
+// True for the key-down that asks to switch between full screen and a window:
+// F11, or Enter while input says an Alt key is held. False for every other
+// event, a key-up of either too.
+bool is_full_screen_switch(const InputState& input, const ALLEGRO_EVENT& event);
 
 inline uint32_t& key_word(InputState& input, KeySlot slot) {
     return input.keys[int(slot)];

@@ -9,6 +9,8 @@
 
 namespace {
 
+const char* const USAGE_LINE = "Usage: plumrae [--window[=WIDTHxHEIGHT] | --help | --version]\n";
+
 struct ArgumentCase {
     const char* name;
     std::vector<const char*> arguments; // after the program name
@@ -50,6 +52,89 @@ TEST_P(ArgumentTable, FirstArgumentDecides) {
 INSTANTIATE_TEST_SUITE_P(Arguments, ArgumentTable, ::testing::ValuesIn(ARGUMENT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --window plays in a window: 1024 x 768, or the size it names, each side
+// from 320 x 240 to 16384 x 16384. Anything else in the size, and any argument
+// after it, is a usage error.
+struct WindowCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    int width, height; // 0 x 0: a usage error
+    const char* bad_argument;
+    UsageProblem problem;
+};
+
+const UsageProblem SIZE = UsageProblem::WindowSize;
+const UsageProblem AFTER = UsageProblem::AfterWindow;
+const UsageProblem UNKNOWN = UsageProblem::Unknown;
+
+const WindowCase WINDOW_CASES[] = {
+    // name                  arguments                    width  height  bad argument   problem
+    {"default_size", {"--window"}, 1024, 768, "", UNKNOWN},
+    {"named_size", {"--window=1280x720"}, 1280, 720, "", UNKNOWN},
+    {"capital_x", {"--window=1280X720"}, 1280, 720, "", UNKNOWN},
+    {"smallest", {"--window=320x240"}, 320, 240, "", UNKNOWN},
+    {"largest", {"--window=16384x16384"}, 16384, 16384, "", UNKNOWN},
+    {"leading_zero", {"--window=0800x0600"}, 800, 600, "", UNKNOWN},
+    {"too_narrow", {"--window=319x240"}, 0, 0, "--window=319x240", SIZE},
+    {"too_low", {"--window=320x239"}, 0, 0, "--window=320x239", SIZE},
+    {"too_wide", {"--window=16385x768"}, 0, 0, "--window=16385x768", SIZE},
+    {"too_many_digits", {"--window=0000001024x768"}, 0, 0, "--window=0000001024x768", SIZE},
+    {"overflowing", {"--window=99999999999x768"}, 0, 0, "--window=99999999999x768", SIZE},
+    {"zero", {"--window=0x0"}, 0, 0, "--window=0x0", SIZE},
+    {"negative", {"--window=-1024x768"}, 0, 0, "--window=-1024x768", SIZE},
+    {"plus_sign", {"--window=+1024x768"}, 0, 0, "--window=+1024x768", SIZE},
+    {"empty_size", {"--window="}, 0, 0, "--window=", SIZE},
+    {"one_side", {"--window=1024"}, 0, 0, "--window=1024", SIZE},
+    {"no_width", {"--window=x768"}, 0, 0, "--window=x768", SIZE},
+    {"no_height", {"--window=1024x"}, 0, 0, "--window=1024x", SIZE},
+    {"three_sides", {"--window=1024x768x2"}, 0, 0, "--window=1024x768x2", SIZE},
+    {"space", {"--window= 1024x768"}, 0, 0, "--window= 1024x768", SIZE},
+    {"exponent", {"--window=1e3x768"}, 0, 0, "--window=1e3x768", SIZE},
+    {"words", {"--window=big"}, 0, 0, "--window=big", SIZE},
+    {"size_as_next_argument", {"--window", "1280x720"}, 0, 0, "1280x720", AFTER},
+    {"help_after_window", {"--window", "--help"}, 0, 0, "--help", AFTER},
+    {"window_twice", {"--window", "--window"}, 0, 0, "--window", AFTER},
+    {"longer_name", {"--windowed"}, 0, 0, "--windowed", UNKNOWN},
+    {"help_first", {"--help", "--window"}, 0, 0, "", UNKNOWN},
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindowTable : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowTable, WindowSizeOrUsageError) {
+    const WindowCase& c = GetParam();
+    std::vector<const char*> argv = {"plumrae"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const CommandLine command = parse_command_line(int(argv.size()), argv.data());
+    const bool help = std::string(c.arguments[0]) == "--help";
+    if (c.width > 0) {
+        EXPECT_EQ(command.action, CommandAction::Play);
+        EXPECT_TRUE(command.windowed);
+        EXPECT_EQ(command.window_width, c.width);
+        EXPECT_EQ(command.window_height, c.height);
+    } else if (help) {
+        EXPECT_EQ(command.action, CommandAction::Help);
+    } else {
+        EXPECT_EQ(command.action, CommandAction::UsageError);
+        EXPECT_FALSE(command.windowed);
+        EXPECT_EQ(command.bad_argument, c.bad_argument);
+        EXPECT_EQ(command.problem, c.problem);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, WindowTable, ::testing::ValuesIn(WINDOW_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, NoArgumentPlaysFullScreen) {
+    const char* argv[] = {"plumrae"};
+    const CommandLine command = parse_command_line(1, argv);
+    EXPECT_EQ(command.action, CommandAction::Play);
+    EXPECT_FALSE(command.windowed);
+}
+
 // Both streams of one answer, read back from temporary files.
 struct Answer {
     int status;
@@ -68,10 +153,12 @@ std::string read_back(std::FILE* file) {
     return text;
 }
 
-Answer answer(CommandAction action, const char* bad_argument = "") {
+Answer answer(CommandAction action, const char* bad_argument = "",
+              UsageProblem problem = UsageProblem::Unknown) {
     CommandLine command;
     command.action = action;
     command.bad_argument = bad_argument;
+    command.problem = problem;
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     Answer got;
@@ -85,8 +172,11 @@ TEST(CommandLine, HelpGoesToStandardOutputWithThePlacesRead) {
     const Answer got = answer(CommandAction::Help);
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.err, "");
-    EXPECT_EQ(got.out.rfind("Usage: plumrae [--help | --version]\n", 0), 0u) << got.out;
-    for (const char* named : {"haiku.txt", "tiles.png", "jap.otf", "extradata.zip", "plumrae(6)"})
+    EXPECT_EQ(got.out.rfind(USAGE_LINE, 0), 0u) << got.out;
+    // The places read, the window option, every key, and that nothing is kept.
+    for (const char* named : {"haiku.txt", "tiles.png", "jap.otf", "extradata.zip", "plumrae(6)",
+                              "--window[=WIDTHxHEIGHT]", "320x240", "W A S D", "Enter, Space",
+                              "F11, Alt+Enter", "Escape", "Nothing is saved"})
         EXPECT_NE(got.out.find(named), std::string::npos) << named << " in:\n" << got.out;
     EXPECT_NE(got.out.find(game_data_dir()), std::string::npos) << got.out;
 }
@@ -99,19 +189,29 @@ TEST(CommandLine, VersionIsOneLine) {
 }
 
 TEST(CommandLine, UsageErrorGoesToStandardErrorWithStatusTwo) {
-    // argument             what the first line says
-    const char* const CASES[][2] = {
-        {"--bogus", "plumrae: unknown option '--bogus'\n"},
-        {"my-haiku.txt", "plumrae: unexpected argument 'my-haiku.txt'"},
-        {"-", "plumrae: unexpected argument '-'"},
+    struct Case {
+        const char* argument;
+        UsageProblem problem;
+        const char* first_line;
     };
-    for (const auto& c : CASES) {
-        const Answer got = answer(CommandAction::UsageError, c[0]);
-        EXPECT_EQ(got.status, 2) << c[0];
-        EXPECT_EQ(got.out, "") << c[0];
-        EXPECT_EQ(got.err.rfind(c[1], 0), 0u) << got.err;
-        EXPECT_NE(got.err.find("Usage: plumrae [--help | --version]\n"), std::string::npos)
-            << got.err;
+    const Case CASES[] = {
+        // argument          problem                      what the first line says
+        {"--bogus", UsageProblem::Unknown, "plumrae: unknown option '--bogus'\n"},
+        {"my-haiku.txt", UsageProblem::Unknown, "plumrae: unexpected argument 'my-haiku.txt'"},
+        {"-", UsageProblem::Unknown, "plumrae: unexpected argument '-'"},
+        {"--window=10x10", UsageProblem::WindowSize,
+         "plumrae: bad window size in '--window=10x10': give WIDTHxHEIGHT, from 320x240 to "
+         "16384x16384\n"},
+        {"800x600", UsageProblem::AfterWindow,
+         "plumrae: unexpected argument '800x600' after --window (a size goes with it: "
+         "--window=WIDTHxHEIGHT)\n"},
+    };
+    for (const Case& c : CASES) {
+        const Answer got = answer(CommandAction::UsageError, c.argument, c.problem);
+        EXPECT_EQ(got.status, 2) << c.argument;
+        EXPECT_EQ(got.out, "") << c.argument;
+        EXPECT_EQ(got.err.rfind(c.first_line, 0), 0u) << got.err;
+        EXPECT_NE(got.err.find(USAGE_LINE), std::string::npos) << got.err;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "util/input.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -86,6 +87,24 @@ TEST(Input, TwoKeysShareOneWord) {
     EXPECT_FALSE(is_held(key_word(input, KeySlot::Up)));
 }
 
+// Keys let go while another window has the keyboard send no key-up: losing
+// the keyboard lets every key go, and the presses not yet seen stay.
+TEST(Input, LosingTheKeyboardLetsEveryKeyGo) {
+    InputState input{};
+    on_input_event(input, key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_RIGHT));
+    clear_pressed(input);
+    on_input_event(input, key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_W));
+    on_input_event(input, key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ALT));
+    on_mouse_button_down(input, mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 0, 0, 1));
+    ALLEGRO_EVENT lost{};
+    lost.type = ALLEGRO_EVENT_DISPLAY_SWITCH_OUT;
+    on_input_event(input, lost);
+    EXPECT_EQ(key_word(input, KeySlot::Right), 0u);
+    EXPECT_EQ(key_word(input, KeySlot::Up), INPUT_PRESSED) << "the press is still seen once";
+    EXPECT_EQ(input.alt, 0u);
+    EXPECT_EQ(input.buttons[0], INPUT_HELD | INPUT_PRESSED) << "buttons are not keys";
+}
+
 TEST(Input, MouseButtonsAndAxes) {
     InputState input{};
     on_mouse_axes(input, mouse_event(ALLEGRO_EVENT_MOUSE_AXES, 120, 340, 0));
@@ -115,5 +134,71 @@ TEST(Input, HandlersIgnoreOtherEventTypes) {
     InputState zero{};
     EXPECT_EQ(memcmp(&input, &zero, sizeof input), 0);
 }
+
+// F11, or Enter with an Alt key held, asks for the switch between full screen
+// and a window. The library's key-downs carry no modifiers, so the record
+// follows the Alt keys' own events; each case feeds its keys in order and asks
+// about the last.
+struct SwitchCase {
+    const char* name;
+    std::vector<ALLEGRO_EVENT> before; // fed to the record first
+    ALLEGRO_EVENT last;
+    bool switches;
+};
+
+ALLEGRO_EVENT keyboard_lost() {
+    ALLEGRO_EVENT e{};
+    e.type = ALLEGRO_EVENT_DISPLAY_SWITCH_OUT;
+    return e;
+}
+
+ALLEGRO_EVENT down(int keycode) {
+    return key_event(ALLEGRO_EVENT_KEY_DOWN, keycode);
+}
+ALLEGRO_EVENT up(int keycode) {
+    return key_event(ALLEGRO_EVENT_KEY_UP, keycode);
+}
+
+const SwitchCase SWITCH_CASES[] = {
+    // name, the keys fed first, the key asked about, whether it switches
+    {"f11", {}, down(ALLEGRO_KEY_F11), true},
+    {"f11_released", {}, up(ALLEGRO_KEY_F11), false},
+    {"enter_alone", {}, down(ALLEGRO_KEY_ENTER), false},
+    {"alt_enter", {down(ALLEGRO_KEY_ALT)}, down(ALLEGRO_KEY_ENTER), true},
+    {"altgr_enter", {down(ALLEGRO_KEY_ALTGR)}, down(ALLEGRO_KEY_ENTER), true},
+    {"alt_let_go_first",
+     {down(ALLEGRO_KEY_ALT), up(ALLEGRO_KEY_ALT)},
+     down(ALLEGRO_KEY_ENTER),
+     false},
+    {"either_alt_let_go_ends_it",
+     {down(ALLEGRO_KEY_ALT), down(ALLEGRO_KEY_ALTGR), up(ALLEGRO_KEY_ALTGR)},
+     down(ALLEGRO_KEY_ENTER),
+     false},
+    {"alt_space", {down(ALLEGRO_KEY_ALT)}, down(ALLEGRO_KEY_SPACE), false},
+    {"alt_keypad_enter", {down(ALLEGRO_KEY_ALT)}, down(ALLEGRO_KEY_PAD_ENTER), false},
+    {"alt_f11", {down(ALLEGRO_KEY_ALT)}, down(ALLEGRO_KEY_F11), true},
+    {"ctrl_enter", {down(ALLEGRO_KEY_LCTRL)}, down(ALLEGRO_KEY_ENTER), false},
+    {"alt_let_go_in_another_window",
+     {down(ALLEGRO_KEY_ALT), keyboard_lost()},
+     down(ALLEGRO_KEY_ENTER),
+     false},
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SwitchTable : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SwitchTable, F11OrAltEnterAsksForTheSwitch) {
+    const SwitchCase& c = GetParam();
+    InputState input{};
+    for (const ALLEGRO_EVENT& e : c.before)
+        on_input_event(input, e);
+    EXPECT_EQ(is_full_screen_switch(input, c.last), c.switches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SwitchTable, ::testing::ValuesIn(SWITCH_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -234,6 +236,245 @@ TEST_F(LoopGame, ClickAfterTheLastBoardStopsTheTickBeforeItsFrame) {
     EXPECT_FALSE(game.redraw) << "the tick stopped before asking for a frame";
 }
 
+// Enter and Space put a poem away as a click does; Alt+Enter asks for the
+// switch between full screen and a window and puts nothing away; other keys
+// leave the poem up.
+struct PoemKeyCase {
+    const char* name;
+    int level;             // the board, its poems all complete but the last
+    std::vector<int> keys; // pressed in order before one tick
+    bool running;          // after the tick
+    bool poem_shown;       // after the tick
+    int level_after;
+    bool switch_asked;
+};
+
+const PoemKeyCase POEM_KEY_CASES[] = {
+    // name                      level  keys                                     running  poem level
+    // switch
+    {"enter_brings_the_next_board", 0, {ALLEGRO_KEY_ENTER}, true, false, 1, false},
+    {"space_brings_the_next_board", 0, {ALLEGRO_KEY_SPACE}, true, false, 1, false},
+    {"enter_on_the_last_board_ends_the_game",
+     LAST_LEVEL,
+     {ALLEGRO_KEY_ENTER},
+     false,
+     true,
+     LAST_LEVEL + 1,
+     false},
+    {"alt_enter_keeps_the_poem", 0, {ALLEGRO_KEY_ALT, ALLEGRO_KEY_ENTER}, true, true, 0, true},
+    {"f11_keeps_the_poem", 0, {ALLEGRO_KEY_F11}, true, true, 0, true},
+    {"a_direction_key_keeps_the_poem", 0, {ALLEGRO_KEY_RIGHT}, true, true, 0, false},
+    {"keypad_enter_keeps_the_poem", 0, {ALLEGRO_KEY_PAD_ENTER}, true, true, 0, false},
+};
+
+void PrintTo(const PoemKeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct PoemKeyTable : LoopGame, ::testing::WithParamInterface<PoemKeyCase> {};
+
+TEST_P(PoemKeyTable, KeysOnARevealedPoem) {
+    const PoemKeyCase& c = GetParam();
+    start(4, c.level);
+    reveal_poem(c.level);
+    for (int keycode : c.keys)
+        feed(key(ALLEGRO_EVENT_KEY_DOWN, keycode));
+    tick();
+    EXPECT_EQ(game.running, c.running);
+    EXPECT_EQ((game.flags & POEM_REVEALED) != 0, c.poem_shown);
+    EXPECT_EQ(game.level, c.level_after);
+    EXPECT_EQ(game.switch_asked, c.switch_asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PoemKeyTable, ::testing::ValuesIn(POEM_KEY_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoopGame, EnterOnAPoemOfAnUnfinishedBoardPutsItAway) {
+    start(4, 1);
+    reveal_poem(0); // poem 1 of board 1 still to find
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ENTER));
+    tick();
+    EXPECT_EQ(game.flags & POEM_REVEALED, 0u);
+    EXPECT_EQ(game.level, 1) << "the same board goes on";
+    EXPECT_TRUE(game.running);
+}
+
+// The walk by keys through the game's own tick: a tile is picked up where the
+// character stops, not where it passes, and a key held as a poem comes up
+// walks nothing after it.
+struct KeyWalkGame : LoopGame {
+    // Board 0 cleared, the character at (0, 0), the poem's three tiles at the
+    // cells given (slot 0, 1, 2).
+    void lay_tiles(std::vector<std::pair<int, int>> cells) {
+        for (auto& column : game.board.cells)
+            for (CellCode& cell : column)
+                cell = 0;
+        Player& p = game.board.player;
+        p = Player{};
+        p.direction = Direction::Down;
+        for (int slot = 0; slot < int(cells.size()); ++slot)
+            game.board
+                .cells[size_t(cells[size_t(slot)].first)][size_t(cells[size_t(slot)].second)] =
+                word_tile_code(0, slot);
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i)
+            tick();
+    }
+    CellCode at(int c, int r) const { return game.board.cells[size_t(c)][size_t(r)]; }
+};
+
+TEST_F(KeyWalkGame, AHeldKeyPassesATileByAndAStopPicksItUp) {
+    lay_tiles({{1, 0}, {5, 5}, {6, 5}});
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_D));
+    ticks(15); // on past (1, 0), into the second step
+    feed(key(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_D));
+    ticks(30);
+    EXPECT_EQ(game.board.player.column, 2) << "the step under way finished";
+    EXPECT_EQ(at(1, 0), word_tile_code(0, 0)) << "passed by, not picked up";
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_A));
+    feed(key(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_A));
+    ticks(12);
+    EXPECT_EQ(game.board.player.column, 1);
+    EXPECT_EQ(at(1, 0), 0) << "stopped on, picked up";
+    EXPECT_TRUE(game.board.sets[0].slots[0].collected);
+}
+
+TEST_F(KeyWalkGame, AKeyHeldAsTheWindowLosesTheKeyboardStopsAfterItsStep) {
+    lay_tiles({{5, 5}, {6, 5}, {7, 5}});
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_RIGHT));
+    ticks(5);
+    // Alt+Tab: the key is let go in another window, and no key-up comes.
+    feed(make_event(ALLEGRO_EVENT_DISPLAY_SWITCH_OUT));
+    ticks(40);
+    EXPECT_EQ(game.board.player.column, 1);
+    EXPECT_FALSE(game.board.player.stepping);
+}
+
+TEST_F(KeyWalkGame, AKeyHeldAsAPoemComesUpWalksNothingAfterIt) {
+    lay_tiles({{1, 0}, {1, 1}, {1, 2}});
+    game.board.sets[0].slots[0].collected = true;
+    game.board.sets[0].slots[1].collected = true;
+    game.board.cells[1][0] = 0;
+    game.board.cells[1][1] = 0;
+    game.board.cells[1][3] = 3; // scenery stops the walk on the last tile
+    game.board.player.column = game.board.player.target_column = 1;
+    game.board.player.row = game.board.player.target_row = 1;
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_DOWN));
+    ticks(12);
+    ASSERT_NE(game.flags & POEM_REVEALED, 0u) << "blocked on the tile, the poem is up";
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_RIGHT)); // held with Down
+    ticks(2);
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ENTER));
+    ticks(1);
+    ASSERT_EQ(game.level, 1) << "Enter brought the next board";
+    const Player before = game.board.player;
+    ticks(40); // both keys still held
+    EXPECT_EQ(game.board.player.column, before.column);
+    EXPECT_EQ(game.board.player.row, before.row);
+    // The next board leaves the character's row free: a new press walks.
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_RIGHT));
+    ticks(12);
+    EXPECT_EQ(game.board.player.column, before.column + 1) << "a new press walks";
+}
+
+// A game under way follows the display's size: a resize event refits its
+// canvas, with its board and columns, into the new size, centred, and the
+// pointer maps by the new fit, so a click lands on the cell drawn under it.
+struct RefitCase {
+    const char* name;
+    int began_width, began_height;
+    int width, height;
+    int columns;     // the board's, from the size the game began at
+    float left, top; // where column 0's top-left corner is drawn, in pixels
+    float unit;      // pixels a unit
+};
+
+const RefitCase REFIT_CASES[] = {
+    // name                    began        resized to   columns  left    top     scale
+    {"wide_into_4_3", 1920, 1080, 1024, 768, 13, 8.4f, 112.8f, 1.2f},
+    {"wide_into_5_4", 1920, 1080, 1280, 1024, 13, 10.5f, 173.0f, 1.5f},
+    {"wide_into_portrait", 1920, 1080, 768, 1366, 13, 6.3f, 479.6f, 0.9f},
+    {"narrow_into_wide", 1024, 768, 1920, 1080, 9, 305.25f, 31.5f, 2.25f},
+    {"narrow_into_wider_still", 1024, 768, 3840, 1080, 9, 1265.25f, 31.5f, 2.25f},
+    {"wide_back_to_its_own_size", 1920, 1080, 1920, 1080, 13, 15.75f, 31.5f, 2.25f},
+    {"tall_back_to_its_own_size", 1280, 1024, 1280, 1024, 9, 58.0f, 28.0f, 2.0f},
+};
+
+void PrintTo(const RefitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct RefitTable : LoopGame, ::testing::WithParamInterface<RefitCase> {
+    void begin_on(int width, int height) {
+        destroy_board(game.board);
+        Rng rng;
+        seed_from_value(rng, SEED);
+        begin_game(game, fit_screen_to_size(width, height, VIRTUAL_WIDTH, VIRTUAL_HEIGHT), rng);
+        game.poems.assign(4, HaikuEntry{});
+        generate_level(game.rng, game.board, game.poems, 0);
+    }
+
+    void resize_to(int width, int height) {
+        ALLEGRO_EVENT e = make_event(ALLEGRO_EVENT_DISPLAY_RESIZE);
+        e.display.width = width;
+        e.display.height = height;
+        feed(e);
+    }
+};
+
+TEST_P(RefitTable, BoardKeptAndPointerMappedByTheNewFit) {
+    const RefitCase& c = GetParam();
+    begin_on(c.began_width, c.began_height);
+    if (c.began_width == c.width) // there and back: the way there first
+        resize_to(c.height, c.width);
+    resize_to(c.width, c.height);
+    EXPECT_EQ(game.board.columns, c.columns);
+    float x = float(game.board_left), y = float(BOARD_TOP);
+    al_transform_coordinates(&game.fit.transform, &x, &y);
+    EXPECT_NEAR(x, c.left, 0.01f);
+    EXPECT_NEAR(y, c.top, 0.01f);
+    EXPECT_FLOAT_EQ(game.fit.transform.m[0][0], c.unit);
+    EXPECT_TRUE(game.redraw) << "a frame at the new size is due";
+    // A click at the middle of each corner cell, in pixels, names that cell.
+    for (const auto& cell : {std::pair<int, int>{0, 0}, {c.columns - 1, BOARD_ROWS - 1}}) {
+        feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, int(c.left + (64 * cell.first + 32) * c.unit),
+                   int(c.top + (64 * cell.second + 32) * c.unit)));
+        tick();
+        EXPECT_EQ(game.hover_column, cell.first);
+        EXPECT_EQ(game.hover_row, cell.second);
+    }
+    // And the exit button, drawn at (3, 413) to (67, 477) units, is under it.
+    feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, int(c.left + (35 - game.board_left) * c.unit),
+               int(c.top + (445 - BOARD_TOP) * c.unit)));
+    tick();
+    EXPECT_TRUE(game.button_hover);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RefitTable, ::testing::ValuesIn(REFIT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RefitTable, BackAtTheSizeItBeganTheFitIsTheOneItBeganWith) {
+    begin_on(1280, 1024);
+    const ScreenFit began = game.fit;
+    resize_to(800, 600);
+    EXPECT_NE(std::memcmp(&game.fit.transform, &began.transform, sizeof began.transform), 0);
+    resize_to(1280, 1024);
+    EXPECT_EQ(std::memcmp(&game.fit.transform, &began.transform, sizeof began.transform), 0)
+        << "the room below the canvas, as when the game began";
+}
+
+TEST_F(RefitTable, ASizeOfNoPixelsOrTheSameSizeChangesNothing) {
+    begin_on(1024, 768);
+    game.redraw = false;
+    for (auto size : {std::pair<int, int>{0, 0}, {1024, 0}, {1024, 768}}) {
+        EXPECT_FALSE(refit_game(game, size.first, size.second));
+        resize_to(size.first, size.second);
+        EXPECT_FALSE(game.redraw) << size.first << " x " << size.second;
+        EXPECT_FLOAT_EQ(game.fit.transform.m[0][0], 1.6f);
+    }
+}
+
 // What run_game does around its asset loading, from a given second, with blank
 // poems and no asset: begin_game, then start_play's pre-warm and board 0.
 void begin_without_assets(GameState& game, uint64_t seconds) {
@@ -404,9 +645,10 @@ INSTANTIATE_TEST_SUITE_P(Collections, LastBoardTable, ::testing::ValuesIn(LAST_B
 // The loop one pass at a time: the board screen is drawn after every tick,
 // the poem screen only when its picture changes. Each pass's events are
 // letters: T a tick, E an expose event, X the pointer into the exit box, O out
-// of it, K a click on the board (it puts a poem away); R reveals the board's
-// first poem and N the next one, before that pass's events. Frames drawn: b
-// the board, p the poem, h the poem with the exit button lit, . none.
+// of it, K a click on the board (it puts a poem away), Z a resize to 1024 x
+// 768; R reveals the board's first poem and N the next one, before that
+// pass's events. Frames drawn: b the board, p the poem, h the poem with the
+// exit button lit, . none.
 struct PoemFramesCase {
     const char* name;
     int level;
@@ -422,6 +664,7 @@ const PoemFramesCase POEM_FRAMES_CASES[] = {
     {"expose_draws_the_poem_again", 0, {"RT", "E", "T"}, "pp."},
     {"next_poem_draws", 1, {"RT", "T", "NT"}, "p.p"},
     {"click_brings_the_next_board", 0, {"RT", "T", "KT", "T"}, "p.bb"},
+    {"resize_draws_the_poem_again", 0, {"RT", "T", "Z", "T"}, "p.p."},
 };
 
 void PrintTo(const PoemFramesCase& c, std::ostream* os) {
@@ -457,6 +700,13 @@ struct PoemFrames : LoopRun, ::testing::WithParamInterface<PoemFramesCase> {
                 post(mouse(ALLEGRO_EVENT_MOUSE_AXES, 320, 240));
                 post(mouse(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 320, 240, 1));
                 break;
+            case 'Z': {
+                ALLEGRO_EVENT e = make_event(ALLEGRO_EVENT_DISPLAY_RESIZE);
+                e.display.width = 1024;
+                e.display.height = 768;
+                post(e);
+                break;
+            }
             case 'R':
                 reveal_poem(0);
                 break;

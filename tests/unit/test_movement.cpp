@@ -247,4 +247,175 @@ TEST(Movement, HoverFollowsTheBoardUnderAStillPointer) {
     destroy_board(game.board);
 }
 
+// ---- The keyboard walk ----------------------------------------------------------
+
+// What reaches the input before a given tick: a direction key pressed (and
+// held), let go, or pressed and let go between two ticks; or a click on a cell.
+enum class KeyOp { Press, Release, Tap, Click };
+
+struct KeyAction {
+    int tick;
+    KeyOp op;
+    KeySlot slot; // for Click, unused
+    Cell cell;    // for Click only
+};
+
+constexpr KeyAction press(int tick, KeySlot slot) {
+    return {tick, KeyOp::Press, slot, {0, 0}};
+}
+constexpr KeyAction let_go(int tick, KeySlot slot) {
+    return {tick, KeyOp::Release, slot, {0, 0}};
+}
+constexpr KeyAction tap(int tick, KeySlot slot) {
+    return {tick, KeyOp::Tap, slot, {0, 0}};
+}
+constexpr KeyAction click(int tick, Cell cell) {
+    return {tick, KeyOp::Click, KeySlot::Up, cell};
+}
+
+// A cell the character entered and the tick it entered it on.
+struct Entry {
+    Cell cell;
+    int tick;
+};
+
+bool operator==(const Entry& a, const Entry& b) {
+    return a.cell == b.cell && a.tick == b.tick;
+}
+std::ostream& operator<<(std::ostream& os, const Entry& e) {
+    return os << e.cell << "@" << e.tick;
+}
+
+struct KeyWalkCase {
+    const char* name;
+    Cell start;
+    std::vector<Blocker> blockers;
+    std::vector<KeyAction> actions;
+    std::vector<Entry> entered;
+};
+
+const KeySlot UP = KeySlot::Up, DOWN = KeySlot::Down, LEFT = KeySlot::Left;
+const KeySlot RIGHT = KeySlot::Right;
+
+// The board is 9 x 6 and empty but for the blockers. A step chosen on tick T
+// enters its cell on tick T + 11.
+const KeyWalkCase KEY_WALK_CASES[] = {
+    // name, start, cells set by hand, input before each tick, cells entered and when
+    {"tap_walks_one_cell", {2, 2}, {}, {tap(0, RIGHT)}, {{{3, 2}, 11}}},
+    {"tap_up_walks_up", {2, 2}, {}, {tap(0, UP)}, {{{2, 1}, 11}}},
+    {"held_walks_on_and_the_last_step_finishes",
+     {2, 2},
+     {},
+     {press(0, RIGHT), let_go(25, RIGHT)},
+     {{{3, 2}, 11}, {{4, 2}, 22}, {{5, 2}, 33}}},
+    {"held_stops_before_scenery",
+     {2, 2},
+     {{{5, 2}, 3}},
+     {press(0, RIGHT)},
+     {{{3, 2}, 11}, {{4, 2}, 22}}},
+    {"held_stops_at_the_edge", {6, 2}, {}, {press(0, RIGHT)}, {{{7, 2}, 11}, {{8, 2}, 22}}},
+    {"into_scenery_nothing_happens", {2, 2}, {{{2, 1}, 1}}, {tap(0, UP)}, {}},
+    {"off_the_board_nothing_happens", {0, 0}, {}, {tap(0, UP), tap(20, LEFT)}, {}},
+    {"word_tiles_do_not_block",
+     {2, 2},
+     {{{3, 2}, 0x100}},
+     {tap(0, RIGHT), tap(11, RIGHT)},
+     {{{3, 2}, 11}, {{4, 2}, 22}}},
+    {"a_tap_during_a_step_is_kept_for_the_next",
+     {2, 2},
+     {},
+     {tap(0, RIGHT), tap(5, DOWN)},
+     {{{3, 2}, 11}, {{3, 3}, 22}}},
+    {"of_two_taps_during_a_step_the_last_is_kept",
+     {2, 2},
+     {},
+     {tap(0, RIGHT), tap(3, DOWN), tap(6, UP)},
+     {{{3, 2}, 11}, {{3, 1}, 22}}},
+    {"two_in_one_tick_up_first", {2, 2}, {}, {tap(0, RIGHT), tap(0, UP)}, {{{2, 1}, 11}}},
+    {"last_pressed_leads_then_the_other_held",
+     {2, 2},
+     {},
+     {press(0, RIGHT), press(5, DOWN), let_go(30, DOWN), let_go(50, RIGHT)},
+     {{{3, 2}, 11}, {{3, 3}, 22}, {{3, 4}, 33}, {{4, 4}, 44}, {{5, 4}, 55}}},
+    {"a_click_takes_over_from_a_held_key",
+     {2, 2},
+     {},
+     {press(0, RIGHT), click(5, {2, 5})},
+     {{{3, 2}, 11}, {{2, 2}, 22}, {{2, 3}, 33}, {{2, 4}, 44}, {{2, 5}, 55}}},
+    {"a_click_in_the_same_tick_wins",
+     {2, 2},
+     {},
+     {press(0, RIGHT), click(0, {2, 3})},
+     {{{2, 3}, 11}}},
+    {"a_key_held_through_a_click_walks_after_a_new_press",
+     {2, 2},
+     {},
+     {press(0, RIGHT), click(0, {2, 2}), press(40, RIGHT), let_go(45, RIGHT)},
+     {{{3, 2}, 51}}},
+    {"a_key_takes_over_from_a_click_after_its_step",
+     {2, 2},
+     {},
+     {click(0, {7, 2}), tap(5, DOWN)},
+     {{{3, 2}, 11}, {{3, 3}, 22}}},
+    {"a_blocked_key_still_ends_the_click_walk",
+     {2, 2},
+     {{{3, 1}, 4}},
+     {click(0, {7, 2}), tap(5, UP)},
+     {{{3, 2}, 11}}},
+};
+
+void PrintTo(const KeyWalkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeyWalkTable : public ::testing::TestWithParam<KeyWalkCase> {};
+
+void apply(GameState& game, const KeyAction& a) {
+    uint32_t& word = key_word(game.input, a.slot);
+    switch (a.op) {
+    case KeyOp::Press:
+        word = INPUT_HELD | INPUT_PRESSED;
+        break;
+    case KeyOp::Release:
+        word &= ~INPUT_HELD;
+        break;
+    case KeyOp::Tap:
+        word |= INPUT_PRESSED;
+        word &= ~INPUT_HELD;
+        break;
+    case KeyOp::Click:
+        click_cell(game, a.cell);
+        break;
+    }
+}
+
+TEST_P(KeyWalkTable, CellsEnteredAndWhen) {
+    const KeyWalkCase& c = GetParam();
+    GameState game;
+    build_game(game, 1);
+    place_player(game, c.start);
+    for (const Blocker& b : c.blockers)
+        game.board.cells[size_t(b.cell.column)][size_t(b.cell.row)] = b.code;
+    std::vector<Entry> entered;
+    Cell at = player_cell(game);
+    for (int t = 0; t < 120; ++t) {
+        for (const KeyAction& a : c.actions)
+            if (a.tick == t)
+                apply(game, a);
+        tick(game);
+        if (!(player_cell(game) == at)) {
+            at = player_cell(game);
+            entered.push_back({at, t});
+        }
+    }
+    EXPECT_EQ(entered, c.entered);
+    // The character never stops between cells, and ends standing still.
+    EXPECT_FALSE(game.board.player.stepping);
+    EXPECT_TRUE(standing_on_destination(game.board.player));
+    destroy_board(game.board);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyWalkTable, ::testing::ValuesIn(KEY_WALK_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -122,6 +122,17 @@ struct Frame : ::testing::Test {
 
     void TearDown() override { close(); }
 
+    // The window resized under a game under way: a target of the new size,
+    // and the game refitted to it.
+    void resize_target(int width, int height) {
+        al_set_target_bitmap(nullptr);
+        al_destroy_bitmap(target);
+        target = al_create_bitmap(width, height);
+        ASSERT_NE(target, nullptr);
+        al_set_target_bitmap(target);
+        ASSERT_TRUE(refit_game(game, width, height));
+    }
+
     // One word set of three slots; its tiles are placed by the test.
     WordSet& add_set() {
         game.board.sets.push_back(WordSet{{{0, false}, {1, false}, {2, false}}, false, 3});
@@ -369,6 +380,35 @@ TEST_F(Frame, ParticlesAreClippedToTheBoardOnAScaledWideScreen) {
     EXPECT_EQ(pixel(1912, 450), BLACK) << "the particle beyond the board is hidden";
 }
 
+// Refitted, the frame is the canvas the game began on, centred between black
+// strips: the 13-column board of 853 x 480 on 1024 x 768 is 1.2 pixels a unit,
+// from y = 96 to 672, its board from (8.4, 112.8) to (1006.8, 573.6).
+TEST_F(Frame, ARefittedFrameIsTheCanvasCentredAndClippedToItsBoard) {
+    open(853, 480);
+    ASSERT_EQ(game.board.columns, 13);
+    resize_target(1024, 768);
+    auto particle = [&](float x, float y) {
+        game.falling.particles.push_back(
+            Particle{true, x, y, 0, 1, game.atlas.particle[2], 1.0f, 0});
+    };
+    particle(300, 14);  // across the board's top edge
+    particle(300, 405); // below the board's bottom edge
+    particle(3, 200);   // left of the board
+    draw();
+    EXPECT_EQ(pixel(512, 90), BLACK) << "the strip above";
+    EXPECT_EQ(pixel(512, 700), BLACK) << "the strip below";
+    EXPECT_EQ(pixel(7, 300), BLACK) << "left of the board";
+    EXPECT_EQ(pixel(10, 300), floor_of(0));
+    EXPECT_EQ(pixel(1005, 300), floor_of(0));
+    EXPECT_EQ(pixel(1009, 300), BLACK);
+    EXPECT_EQ(pixel(360, 111), BLACK) << "the particle is clipped at the board's top";
+    EXPECT_EQ(pixel(360, 115), particle_of(2));
+    EXPECT_EQ(pixel(360, 570), floor_of(0));
+    EXPECT_EQ(pixel(360, 582), BLACK) << "the particle below the board is hidden";
+    EXPECT_EQ(pixel(4, 336), BLACK) << "the particle left of the board is hidden";
+    EXPECT_EQ(pixel(int((3 + 8) * 1.2f), int(96 + (413 + 32) * 1.2f)), exit_colour());
+}
+
 struct HoverCase {
     const char* name;
     CellCode code;
@@ -495,6 +535,21 @@ TEST_F(PoemScreen, CardIsCentredOnTheWideScreenWithItsBottomAt124) {
     EXPECT_EQ(pixel(left + CARD_W, top + 5), BLACK);
     EXPECT_EQ(pixel(left + 5, top - 1), BLACK);
     EXPECT_EQ(pixel(left + 5, 124), BLACK);
+}
+
+TEST_F(PoemScreen, ARefittedPoemIsCentredBetweenTheStrips) {
+    open(853, 480);
+    const char* verses[3] = {"wide", "", "x"};
+    show_poem(verses);
+    resize_target(1024, 768); // the canvas 1024 wide from y = 96
+    draw();
+    const int left = int(std::trunc((853.3333f - CARD_W) / 2) * 1.2f); // 451
+    const int top = int(96 + (124 - CARD_H) * 1.2f);
+    EXPECT_EQ(pixel(left + 2, top + 2), card_colour);
+    EXPECT_EQ(pixel(left - 2, top + 2), BLACK);
+    EXPECT_EQ(pixel(int(left + CARD_W * 1.2f) - 2, top + 2), card_colour);
+    EXPECT_EQ(pixel(int(left + CARD_W * 1.2f) + 2, top + 2), BLACK);
+    EXPECT_EQ(pixel(left + 2, int(96 + 124 * 1.2f) + 2), BLACK);
 }
 
 TEST_F(PoemScreen, VersesAreCentredAtTheirRowsAndTheBoardIsHidden) {

@@ -62,4 +62,51 @@ TEST_P(FitTable, OriginStaysAndVisibleAreaFillsTheTarget) {
 INSTANTIATE_TEST_SUITE_P(Sizes, FitTable, ::testing::ValuesIn(FIT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A centred fit: the canvas scaled as by fit_screen_to_size and moved by the
+// margins, on whole pixels, so the strips either side are equal (to a pixel).
+struct CentredCase {
+    const char* name;
+    int width, height;
+    float canvas_width;
+    float scale;
+    float left, top; // where the canvas's corner lands, in pixels
+};
+
+const CentredCase CENTRED_CASES[] = {
+    // name                        w     h     canvas       scale       left   top
+    {"wide_board_on_4_3", 1024, 768, 853.3333f, 1.2f, 0.0f, 96.0f},
+    {"wide_board_on_5_4", 1280, 1024, 853.3333f, 1.5f, 0.0f, 152.0f},
+    {"narrow_board_on_16_9", 1920, 1080, 640.0f, 2.25f, 240.0f, 0.0f},
+    {"narrow_board_on_4_3", 1024, 768, 640.0f, 1.6f, 0.0f, 0.0f},
+    {"half_pixel_strips", 1025, 768, 640.0f, 1.6f, 1.0f, 0.0f},
+    {"portrait", 768, 1366, 640.0f, 1.2f, 0.0f, 395.0f},
+};
+
+void PrintTo(const CentredCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CentredTable : public ::testing::TestWithParam<CentredCase> {};
+
+TEST_P(CentredTable, CanvasInTheMiddleOnWholePixels) {
+    const CentredCase& c = GetParam();
+    const ScreenFit fit = fit_screen_centred(c.width, c.height, c.canvas_width, 480.0f);
+    EXPECT_FLOAT_EQ(fit.transform.m[0][0], c.scale);
+    EXPECT_FLOAT_EQ(fit.transform.m[1][1], c.scale);
+    EXPECT_EQ(fit.width, c.width);
+    EXPECT_EQ(fit.height, c.height);
+    float x = 0, y = 0;
+    al_transform_coordinates(&fit.transform, &x, &y);
+    EXPECT_EQ(x, c.left);
+    EXPECT_EQ(y, c.top);
+    // The strip on the far side is the near one's width, to a pixel.
+    float right = c.canvas_width, bottom = 480.0f;
+    al_transform_coordinates(&fit.transform, &right, &bottom);
+    EXPECT_NEAR(float(c.width) - right, c.left, 1.0f);
+    EXPECT_NEAR(float(c.height) - bottom, c.top, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CentredTable, ::testing::ValuesIn(CENTRED_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,13 +23,20 @@ MenuLayout layout_for(int width, int height) {
 struct LayoutCase {
     const char* name;
     int width, height;
-    float scale, menu_width;
+    float scale, menu_width, offset_y;
 };
 
+// Narrower than MENU_MIN_WIDTH (600) at its full height, a target gets the
+// menu space at 600 units wide, centred on its height, so the title, the
+// items and the keys line stay whole.
 const LayoutCase LAYOUT_CASES[] = {
-    // name        w     h     scale  menu width
-    {"xga", 1024, 768, 1.6f, 640.0f},
-    {"full_hd", 1920, 1080, 2.25f, 853.3333f},
+    // name        w     h     scale       menu width  offset y
+    {"xga", 1024, 768, 1.6f, 640.0f, 0.0f},
+    {"full_hd", 1920, 1080, 2.25f, 853.3333f, 0.0f},
+    {"tall_5_4", 1280, 1024, 2.1333333f, 600.0f, 0.0f},
+    {"just_wide_enough", 750, 600, 1.25f, 600.0f, 0.0f},
+    {"portrait", 600, 800, 1.0f, 600.0f, 160.0f},
+    {"portrait_full_hd", 1080, 1920, 1.8f, 600.0f, 528.0f},
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) {
@@ -42,6 +50,10 @@ TEST_P(LayoutTable, RowsAreCentredAndStacked) {
     MenuLayout layout = layout_for(c.width, c.height);
     EXPECT_FLOAT_EQ(layout.scale, c.scale);
     EXPECT_NEAR(layout.width, c.menu_width, 1e-3);
+    EXPECT_FLOAT_EQ(layout.offset_y, c.offset_y);
+    // The menu space lies whole on the target.
+    EXPECT_LE(layout.width * layout.scale, float(c.width) + 0.01f);
+    EXPECT_LE(layout.offset_y + MENU_HEIGHT * layout.scale, float(c.height) + 0.5f);
     const float middle = c.menu_width / 2;
     EXPECT_NEAR(layout.play_x, middle - 20, 1e-3);
     EXPECT_NEAR(layout.play_selected_x, middle - 50, 1e-3);
@@ -60,14 +72,25 @@ TEST_P(LayoutTable, RowsAreCentredAndStacked) {
 INSTANTIATE_TEST_SUITE_P(Targets, LayoutTable, ::testing::ValuesIn(LAYOUT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_P(LayoutTable, ALayoutResizedIsTheLayoutOfTheNewSize) {
+    const LayoutCase& c = GetParam();
+    const MenuLayout resized = resize_menu_layout(layout_for(1024, 768), c.width, c.height);
+    const MenuLayout made = layout_for(c.width, c.height);
+    EXPECT_FLOAT_EQ(resized.scale, made.scale);
+    EXPECT_FLOAT_EQ(resized.width, made.width);
+    EXPECT_FLOAT_EQ(resized.offset_y, made.offset_y);
+    EXPECT_FLOAT_EQ(resized.quit_box.left, made.quit_box.left);
+    EXPECT_FLOAT_EQ(resized.quit_box.bottom, made.quit_box.bottom);
+}
+
 // One thing that reaches the menu's queue. Positions are display pixels on
 // 1024 x 768 (1.6 pixels a menu unit): Play's box spans x 270..370 and y
 // 300..320 in menu units, Quit's x 270..371 and y 325..345.
-enum class Op { KeyDown, KeyUp, Move, Press, Release, Tick, Close, Expose };
+enum class Op { KeyDown, KeyUp, Move, Press, Release, Tick, Close, Expose, Resize, KeyboardLost };
 
 struct Step {
     Op op;
-    int a, b; // key code, button, or pointer x and y
+    int a, b; // key code, button, pointer x and y, or the display's new size
 };
 
 constexpr Step key(int code) {
@@ -85,9 +108,13 @@ constexpr Step press(int button = 1) {
 constexpr Step release(int button = 1) {
     return {Op::Release, button, 0};
 }
+constexpr Step resize(int width, int height) {
+    return {Op::Resize, width, height};
+}
 constexpr Step TICK{Op::Tick, 0, 0};
 constexpr Step CLOSE{Op::Close, 0, 0};
 constexpr Step EXPOSE{Op::Expose, 0, 0};
+constexpr Step KEYBOARD_LOST{Op::KeyboardLost, 0, 0};
 
 const Step ON_PLAY = move(512, 496);
 const Step ON_QUIT = move(512, 536);
@@ -123,6 +150,15 @@ ALLEGRO_EVENT event_for(const Step& step) {
     case Op::Expose:
         e.type = ALLEGRO_EVENT_DISPLAY_EXPOSE;
         break;
+    case Op::KeyboardLost:
+        e.type = ALLEGRO_EVENT_DISPLAY_SWITCH_OUT;
+        break;
+    case Op::Resize:
+        // From no display: the menu takes the size the event carries.
+        e.type = ALLEGRO_EVENT_DISPLAY_RESIZE;
+        e.display.width = step.a;
+        e.display.height = step.b;
+        break;
     }
     return e;
 }
@@ -144,6 +180,10 @@ const MenuChoice CHOOSE_QUIT = MenuChoice::Quit;
 
 const int UP = ALLEGRO_KEY_UP, DOWN = ALLEGRO_KEY_DOWN, W = ALLEGRO_KEY_W, S = ALLEGRO_KEY_S;
 const int ENTER = ALLEGRO_KEY_ENTER, SPACE = ALLEGRO_KEY_SPACE, ESCAPE = ALLEGRO_KEY_ESCAPE;
+const int ALT = ALLEGRO_KEY_ALT, F11 = ALLEGRO_KEY_F11;
+// Play's box at 1920 x 1080 (2.25 pixels a unit, 853.3 units wide): x 847.5
+// to 1072.5 and y 675 to 720 pixels. At 1024 x 768 that spot is off the items.
+const Step ON_PLAY_FULL_HD = move(960, 700);
 
 const MenuCase MENU_CASES[] = {
     // name, steps, running, choice, selection, hover
@@ -230,6 +270,45 @@ const MenuCase MENU_CASES[] = {
      QUIT,
      QUIT},
     {"close", {CLOSE}, false, CHOOSE_QUIT, PLAY, NONE},
+    {"f11_chooses_nothing", {key(F11), TICK}, true, CHOOSE_QUIT, PLAY, NONE},
+    {"alt_enter_chooses_nothing", {key(ALT), key(ENTER), TICK}, true, CHOOSE_QUIT, PLAY, NONE},
+    {"enter_after_alt_let_go_in_another_window_chooses",
+     {key(ALT), KEYBOARD_LOST, key(ENTER), TICK},
+     false,
+     CHOOSE_PLAY,
+     PLAY,
+     NONE},
+    {"enter_after_alt_let_go_chooses",
+     {key(ALT), key_up(ALT), key(ENTER), TICK},
+     false,
+     CHOOSE_PLAY,
+     PLAY,
+     NONE},
+    {"after_a_resize_the_old_spot_is_off_play",
+     {resize(1920, 1080), ON_PLAY, press(), release(), TICK},
+     true,
+     CHOOSE_QUIT,
+     PLAY,
+     NONE},
+    {"after_a_resize_play_is_where_it_is_drawn",
+     {resize(1920, 1080), ON_PLAY_FULL_HD, press(), release(), TICK},
+     false,
+     CHOOSE_PLAY,
+     PLAY,
+     PLAY},
+    // 600 x 800: 600 units wide at a pixel a unit, 160 pixels down.
+    {"on_a_narrow_target_play_is_where_it_is_drawn",
+     {resize(600, 800), move(300, 470), press(), release(), TICK},
+     false,
+     CHOOSE_PLAY,
+     PLAY,
+     PLAY},
+    {"a_resize_back_puts_play_back",
+     {resize(1920, 1080), resize(1024, 768), ON_PLAY, press(), release(), TICK},
+     false,
+     CHOOSE_PLAY,
+     PLAY,
+     PLAY},
     {"close_keeps_play_from_same_batch", {key(ENTER), TICK, CLOSE}, false, CHOOSE_PLAY, PLAY, NONE},
 };
 
@@ -241,7 +320,7 @@ class MenuTable : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(MenuTable, EventsLeadToTheExpectedState) {
     const MenuCase& c = GetParam();
-    const MenuLayout layout = layout_for(1024, 768);
+    MenuLayout layout = layout_for(1024, 768);
     MenuState menu = new_menu_state();
     for (const Step& step : c.steps)
         menu_handle_event(menu, layout, event_for(step));
@@ -258,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MenuTable, ::testing::ValuesIn(MENU_CASES),
 // button still held. Dragging onto an item and releasing chooses nothing, and
 // the next movement after the release hovers again.
 TEST(Menu, ButtonHeldOnEntryChoosesNothingOnRelease) {
-    const MenuLayout layout = layout_for(1024, 768);
+    MenuLayout layout = layout_for(1024, 768);
     for (const Step& onto : {ON_QUIT, ON_PLAY}) {
         MenuState menu = new_menu_state(true);
         for (const Step& step : {OFF_ITEMS, onto, release(), TICK, TICK})
@@ -272,7 +351,7 @@ TEST(Menu, ButtonHeldOnEntryChoosesNothingOnRelease) {
 }
 
 TEST(Menu, TickAsksForAFrameAndClearsPressedBits) {
-    const MenuLayout layout = layout_for(1024, 768);
+    MenuLayout layout = layout_for(1024, 768);
     MenuState menu = new_menu_state();
     menu.redraw = false;
     menu_handle_event(menu, layout, event_for(key(DOWN)));
@@ -283,7 +362,7 @@ TEST(Menu, TickAsksForAFrameAndClearsPressedBits) {
 }
 
 TEST(Menu, ExposeAsksForAFrame) {
-    const MenuLayout layout = layout_for(1024, 768);
+    MenuLayout layout = layout_for(1024, 768);
     MenuState menu = new_menu_state();
     menu.redraw = false;
     ALLEGRO_EVENT expose{};
@@ -291,6 +370,25 @@ TEST(Menu, ExposeAsksForAFrame) {
     menu_handle_event(menu, layout, expose);
     EXPECT_TRUE(menu.redraw);
     EXPECT_TRUE(menu.running);
+}
+
+// The key that switches between full screen and a window is only asked for:
+// the loop does the switch, and the key reaches no other rule.
+TEST(Menu, SwitchKeysAskForTheSwitchAlone) {
+    // keys in order                 asks
+    const std::vector<std::pair<std::vector<Step>, bool>> CASES = {
+        {{key(F11)}, true},
+        {{key(ALT), key(ENTER)}, true},
+        {{key(ENTER)}, false},
+        {{key(ALT), key_up(ALT), key(ENTER)}, false},
+    };
+    for (const auto& c : CASES) {
+        MenuLayout layout = layout_for(1024, 768);
+        MenuState menu = new_menu_state();
+        for (const Step& step : c.first)
+            menu_handle_event(menu, layout, event_for(step));
+        EXPECT_EQ(menu.switch_asked, c.second) << "after " << c.first.size() << " keys";
+    }
 }
 
 // The menu's loop, one pass at a time, on a real event queue fed from a user
@@ -342,6 +440,11 @@ const MenuFramesCase MENU_FRAMES_CASES[] = {
      {"P-", "Q-"},
      false},
     {"close_before_the_first_frame", {{CLOSE}}, {"P-"}, false},
+    {"resize_draws_the_picture_again",
+     {{TICK}, {resize(1920, 1080)}, {TICK}},
+     {"P-", "P-@853", ""},
+     true},
+    {"f11_is_taken_by_the_pass", {{TICK}, {key(F11), TICK}, {TICK}}, {"P-", "", ""}, true},
 };
 
 void PrintTo(const MenuFramesCase& c, std::ostream* os) {
@@ -378,12 +481,15 @@ class MenuFrames : public ::testing::TestWithParam<MenuFramesCase> {
 
 TEST_P(MenuFrames, AFrameIsDrawnOnlyWhenItsPictureChanges) {
     const MenuFramesCase& c = GetParam();
-    const MenuLayout layout = layout_for(1024, 768);
+    MenuLayout layout = layout_for(1024, 768);
     MenuState menu = new_menu_state();
     std::string drawn;
-    const auto record = [&drawn](const MenuState& shown) {
+    const auto record = [&drawn](const MenuState& shown, const MenuLayout& at) {
         drawn += item_letter(shown.selection);
         drawn += item_letter(shown.hover);
+        // A frame drawn at another width than 640 units says so.
+        if (int(at.width) != 640)
+            drawn += "@" + std::to_string(int(at.width));
     };
     for (size_t pass = 0; pass < c.passes.size(); ++pass) {
         for (const Step& step : c.passes[pass])
@@ -392,6 +498,7 @@ TEST_P(MenuFrames, AFrameIsDrawnOnlyWhenItsPictureChanges) {
         menu_loop_pass(menu, queue, layout, record);
         EXPECT_EQ(drawn, c.frames[pass]) << "pass " << pass;
         EXPECT_FALSE(menu.redraw) << "pass " << pass;
+        EXPECT_FALSE(menu.switch_asked) << "pass " << pass;
     }
     EXPECT_EQ(menu.running, c.running);
     EXPECT_TRUE(al_is_event_queue_empty(queue));

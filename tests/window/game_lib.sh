@@ -2,6 +2,10 @@
 #
 #   game_look                 screenshot and read it; sets GAME_SEEN to the reading
 #                             of plumrae_game_driver ("board ...", "poem ...", "other")
+#   game_use_area X Y W H [BEGAN_W BEGAN_H]
+#                             the game's display lies at X Y, W x H on the screen, and
+#                             began W x H (or BEGAN_W x BEGAN_H, when it has been
+#                             resized since); by default it fills the screen
 #   game_lit GEOMETRY         prints how many pixels of the last look's area are not black
 #   game_fail MESSAGE         keeps the last look as window-failures/<test>.png in the
 #                             build directory, then fails the test
@@ -17,6 +21,7 @@
 #                             then park; fails on a board read as walling a tile in,
 #                             which the game never lays out
 #
+# GAME_LOOK_EXTRA: more options for the driver's reading (--keys, --cells).
 # Needs WIN_SCREEN_WIDTH/HEIGHT (win_start_x) and PLUMRAE_TEST_TOOLS or
 # PLUMRAE_BUILD_DIR/tests holding plumrae_game_driver.
 
@@ -24,6 +29,8 @@ GAME_DRIVER=${PLUMRAE_TEST_TOOLS:-$PLUMRAE_BUILD_DIR/tests}/plumrae_game_driver
 GAME_DATA=$PLUMRAE_BUILD_DIR/data
 GAME_SEEN=""
 GAME_SHOT="$WIN_TMP/look.xwd"
+GAME_AREA=()
+GAME_LOOK_EXTRA=()
 
 [ -x "$GAME_DRIVER" ] || win_fail "no test driver at $GAME_DRIVER"
 
@@ -33,12 +40,20 @@ game_look() {
     # cut short; that only means "look again".
     for try in 1 2 3 4 5; do
         if xwd -root -silent >"$GAME_SHOT" 2>/dev/null &&
-            GAME_SEEN=$("$GAME_DRIVER" "$GAME_SHOT" "$GAME_DATA" 2>/dev/null); then
+            GAME_SEEN=$("$GAME_DRIVER" "$GAME_SHOT" "$GAME_DATA" "${GAME_AREA[@]}" \
+                "${GAME_LOOK_EXTRA[@]}" 2>/dev/null); then
             return 0
         fi
         sleep 0.2
     done
-    win_fail "the driver could not read the screen: $("$GAME_DRIVER" "$GAME_SHOT" "$GAME_DATA" 2>&1)"
+    win_fail "the driver could not read the screen: $("$GAME_DRIVER" "$GAME_SHOT" "$GAME_DATA" \
+        "${GAME_AREA[@]}" "${GAME_LOOK_EXTRA[@]}" 2>&1)"
+}
+
+game_use_area() {
+    GAME_AREA=(--area "$1" "$2" "$3" "$4")
+    [ $# -ge 6 ] && GAME_AREA+=(--began "$5" "$6")
+    return 0
 }
 
 game_lit() {
@@ -80,7 +95,12 @@ game_wait_while() {
     return 1
 }
 
-game_px() { "$GAME_DRIVER" --pixel "$WIN_SCREEN_WIDTH" "$WIN_SCREEN_HEIGHT" "$1" "$2"; }
+# The game's own fit, refitted as the game does when its display has been resized.
+game_px() {
+    local area=("${GAME_AREA[@]}")
+    [ ${#area[@]} -gt 0 ] || area=(--area 0 0 "$WIN_SCREEN_WIDTH" "$WIN_SCREEN_HEIGHT")
+    "$GAME_DRIVER" --point "$1" "$2" "${area[@]}"
+}
 
 game_park() {
     local x y
@@ -100,7 +120,7 @@ game_reveal_poem() {
     while [ $SECONDS -lt "$end" ]; do
         win_game_running || return 1
         game_look
-        read -r kind a b c d e f g <<<"$GAME_SEEN"
+        read -r kind a b c d e f g _ <<<"$GAME_SEEN"
         case $kind in
         poem)
             game_park

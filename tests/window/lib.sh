@@ -19,8 +19,13 @@
 #                                  found; opts: --fixed-time SECONDS (preload
 #                                  $PLUMRAE_FIXED_TIME), --call-log FILE (preload
 #                                  $PLUMRAE_CALL_LOG_LIB, which writes the game's calls of a
-#                                  few Allegro functions to FILE; see call_log.c). Sets
+#                                  few Allegro functions to FILE; see call_log.c), --arg ARG
+#                                  (one argument for the game; may be given again). Sets
 #                                  GAME_PID and GAME_STDERR.
+#   win_start_wm                   openbox on DISPLAY, once it manages the screen (a desktop's
+#                                  window manager: it answers full-screen requests, decorates
+#                                  windows and follows the screen's size)
+#   win_window_geometry            prints "x y w h": the inside of GAME_WINDOW, in root pixels
 #   win_game_running               true while the game has not ended
 #   win_wait_window [secs]         wait for the game's visible window; sets GAME_WINDOW
 #   win_wait_splash [secs]         wait until the splash shows its red mark: start-up is over
@@ -66,7 +71,8 @@
 # separated by spaces), pick the cases to run: WIN_CASES=drag ctest -R menu.
 #
 # Variables: WIN_TMP (a temporary directory of the test), XDG_DATA_HOME (WIN_TMP/player),
-# GAME_PID, GAME_STDERR, GAME_WINDOW, WIN_SCREEN_WIDTH, WIN_SCREEN_HEIGHT. Needs Xvfb, xdotool, xwd, ImageMagick and python3.
+# GAME_PID, GAME_STDERR, GAME_WINDOW, WIN_SCREEN_WIDTH, WIN_SCREEN_HEIGHT. Needs Xvfb, xdotool, xwd, ImageMagick and python3;
+# win_start_wm needs openbox and xprop, win_window_geometry xwininfo.
 
 set -u
 
@@ -158,9 +164,14 @@ win_start_game() {
         export PLUMRAE_CALL_LOG=$2
         shift 2
     fi
+    local args=()
+    while [ "${1:-}" = "--arg" ]; do
+        args+=("$2")
+        shift 2
+    done
     local bin=${1:-$PLUMRAE_BIN}
     # exec keeps the subshell's pid, so GAME_PID is the game itself.
-    (cd "$WIN_TMP" && LD_PRELOAD=$preload exec "$bin") 2>"$GAME_STDERR" >/dev/null &
+    (cd "$WIN_TMP" && LD_PRELOAD=$preload exec "$bin" "${args[@]}") 2>"$GAME_STDERR" >/dev/null &
     GAME_PID=$!
     WIN_PIDS+=("$GAME_PID")
 }
@@ -178,6 +189,28 @@ win_wait_window() {
         sleep 0.2
     done
     return 1
+}
+
+win_start_wm() {
+    openbox >/dev/null 2>&1 &
+    WIN_PIDS+=($!)
+    local end=$((SECONDS + 15))
+    while [ $SECONDS -lt "$end" ]; do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    win_fail "openbox did not start"
+}
+
+# xwininfo, not xdotool: under a window manager that puts a frame around the
+# window, xdotool counts the frame's offset twice.
+win_window_geometry() {
+    xwininfo -id "$GAME_WINDOW" | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^  Width:/ { w = $NF }
+        /^  Height:/ { h = $NF }
+        END { print x, y, w, h }'
 }
 
 win_pointer_into() {

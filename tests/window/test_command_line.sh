@@ -41,13 +41,15 @@ first_line() {
 
 # arguments            status  stdout's first line                  stderr's first line
 cases=(
-    "--help            |0|^Usage: plumrae \[--help . --version\]$    |-"
+    "--help            |0|^Usage: plumrae \[--window\[=WIDTHxHEIGHT\] . --help . --version\]$ |-"
     "-h                |0|^Usage: plumrae                          |-"
     "--version         |0|^plumrae $version$                       |-"
     "--version --bogus |0|^plumrae $version$                       |-"
     "--bogus           |2|-                                        |^plumrae: unknown option '--bogus'$"
     "-v                |2|-                                        |^plumrae: unknown option '-v'$"
     "my-haiku.txt      |2|-                                        |^plumrae: unexpected argument 'my-haiku.txt'"
+    "--window=10x10    |2|-                                        |^plumrae: bad window size in '--window=10x10'"
+    "--window 800x600  |2|-                                        |^plumrae: unexpected argument '800x600' after --window"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r args want_status want_out want_err <<<"$row"
@@ -59,7 +61,8 @@ for row in "${cases[@]}"; do
     first_line "$WIN_TMP/out" "$want_out" || { fail "$name: stdout is not $want_out"; continue; }
     first_line "$WIN_TMP/err" "$want_err" || { fail "$name: stderr is not $want_err"; continue; }
     if [ "$want_status" = 2 ]; then
-        grep -qx 'Usage: plumrae \[--help | --version\]' "$WIN_TMP/err" || fail "$name: no usage on stderr"
+        grep -qx 'Usage: plumrae \[--window\[=WIDTHxHEIGHT\] | --help | --version\]' "$WIN_TMP/err" ||
+            fail "$name: no usage on stderr"
     fi
     echo "ok: $name (status $status)"
 done
