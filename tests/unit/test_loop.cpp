@@ -438,14 +438,14 @@ TEST_P(RefitTable, BoardKeptAndPointerMappedByTheNewFit) {
     EXPECT_TRUE(game.redraw) << "a frame at the new size is due";
     // A click at the middle of each corner cell, in pixels, names that cell.
     for (const auto& cell : {std::pair<int, int>{0, 0}, {c.columns - 1, BOARD_ROWS - 1}}) {
-        feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, int(c.left + (64 * cell.first + 32) * c.unit),
-                   int(c.top + (64 * cell.second + 32) * c.unit)));
+        feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, int(c.left + float(64 * cell.first + 32) * c.unit),
+                   int(c.top + float(64 * cell.second + 32) * c.unit)));
         tick();
         EXPECT_EQ(game.hover_column, cell.first);
         EXPECT_EQ(game.hover_row, cell.second);
     }
     // And the exit button, drawn at (3, 413) to (67, 477) units, is under it.
-    feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, int(c.left + (35 - game.board_left) * c.unit),
+    feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, int(c.left + float(35 - game.board_left) * c.unit),
                int(c.top + (445 - BOARD_TOP) * c.unit)));
     tick();
     EXPECT_TRUE(game.button_hover);
@@ -454,13 +454,22 @@ TEST_P(RefitTable, BoardKeptAndPointerMappedByTheNewFit) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RefitTable, ::testing::ValuesIn(REFIT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every member equal: a transform's bytes may differ in padding alone.
+bool same_transform(const ALLEGRO_TRANSFORM& a, const ALLEGRO_TRANSFORM& b) {
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (a.m[row][column] != b.m[row][column])
+                return false;
+    return true;
+}
+
 TEST_F(RefitTable, BackAtTheSizeItBeganTheFitIsTheOneItBeganWith) {
     begin_on(1280, 1024);
     const ScreenFit began = game.fit;
     resize_to(800, 600);
-    EXPECT_NE(std::memcmp(&game.fit.transform, &began.transform, sizeof began.transform), 0);
+    EXPECT_FALSE(same_transform(game.fit.transform, began.transform));
     resize_to(1280, 1024);
-    EXPECT_EQ(std::memcmp(&game.fit.transform, &began.transform, sizeof began.transform), 0)
+    EXPECT_TRUE(same_transform(game.fit.transform, began.transform))
         << "the room below the canvas, as when the game began";
 }
 

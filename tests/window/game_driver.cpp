@@ -224,8 +224,8 @@ int match(const Screen& screen, const Layout& layout, float vx, float vy, const 
     int hits = 0;
     for (int j = 0; j < SPRITE_SIZE; ++j) {
         for (int i = 0; i < SPRITE_SIZE; ++i) {
-            const int px = pixel_x(layout, vx + 4 * i + 2);
-            const int py = pixel_y(layout, vy + 4 * j + 2);
+            const int px = pixel_x(layout, vx + float(4 * i + 2));
+            const int py = pixel_y(layout, vy + float(4 * j + 2));
             if (px < 0 || py < 0 || px >= screen.width || py >= screen.height)
                 continue;
             const unsigned char* seen = pixel_at(screen, px, py);
@@ -259,6 +259,7 @@ Reading read_board(const Screen& screen, const Layout& layout, const TileAtlas& 
     for (int kind = 0; kind < SCENERY_KINDS; ++kind)
         candidates.push_back({Thing::Scenery, atlas.scenery[kind][level]});
     std::vector<Patch> patches;
+    patches.reserve(candidates.size());
     for (const Candidate& c : candidates)
         patches.push_back(make_patch(atlas.floor[level], c.sprite));
 
@@ -453,8 +454,8 @@ void print_board(const Reading& best, const Layout& layout, const Options& optio
     } else if (!next_click(best, player, &click, &steps)) {
         std::printf(" %d %d walled - -", player.c, player.r);
     } else {
-        const float vx = float(layout.board_left + CELL_SIZE * click.c + CELL_SIZE / 2);
-        const float vy = float(BOARD_TOP + CELL_SIZE * click.r + CELL_SIZE / 2);
+        const float vx = float(layout.board_left + CELL_SIZE * click.c) + CELL_SIZE / 2.0f;
+        const float vy = float(BOARD_TOP + CELL_SIZE * click.r) + CELL_SIZE / 2.0f;
         std::printf(" %d %d %d %d %d", player.c, player.r, pixel_x(layout, vx), pixel_y(layout, vy),
                     steps);
         keys = key_letters(player, path_to_a_word(best, player));
