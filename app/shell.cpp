@@ -15,10 +15,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <dlfcn.h>
 
 ALLEGRO_DISPLAY* app_display = nullptr;
 ALLEGRO_TIMER* frame_timer = nullptr;
@@ -36,6 +39,7 @@ const char* const DATA_DIR = "data";
 const char* const PLAYER_DIR = "plumrae";
 const char* const XDG_FALLBACK = ".local/share"; // under HOME when XDG_DATA_HOME does not count
 const char* const EXTRA_ARCHIVE = "extradata.zip";
+const char* const OSS_DEVICE = "/dev/dsp";
 constexpr int WINDOWED_WIDTH = 1024;
 constexpr int WINDOWED_HEIGHT = 768;
 
@@ -162,7 +166,21 @@ bool create_app_display() {
     return true;
 }
 
+bool is_socket(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Sound is started only through a driver chosen not to write a file (see
+// quiet_audio_driver); Allegro is told which, as it would otherwise try each
+// in turn.
 void start_audio() {
+    const char* driver = quiet_audio_driver(
+        std::getenv("PULSE_SERVER"), is_socket(pulse_socket_path(std::getenv("XDG_RUNTIME_DIR"))),
+        access(OSS_DEVICE, W_OK) == 0);
+    if (!driver)
+        return;
+    al_set_config_value(al_get_system_config(), "audio", "driver", driver);
     if (!al_install_audio())
         return;
     al_reserve_samples(16);
@@ -333,6 +351,18 @@ std::string player_data_dir() {
     return player_data_dir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
+std::string pulse_socket_path(const char* runtime_dir) {
+    return is_absolute(runtime_dir) ? joined(runtime_dir, "pulse/native") : "";
+}
+
+const char* quiet_audio_driver(const char* pulse_server, bool pulse_socket, bool oss_device) {
+    if ((pulse_server && pulse_server[0]) || pulse_socket)
+        return "pulseaudio";
+    if (oss_device)
+        return "oss";
+    return nullptr;
+}
+
 std::string asset_path(const char* name) {
     const char* dir = PHYSFS_isInit() ? PHYSFS_getRealDir(name) : nullptr;
     if (!dir)
@@ -363,6 +393,16 @@ void report_error(const char* heading, const std::string& text) {
     error_box_shown = true;
     if (allegro_installed)
         handle_display_loss();
+}
+
+void prepare_process() {
+    // open() takes the lowest free descriptor, so in this order each closed
+    // one is the one filled.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDWR) == -1)
+            break; // no /dev/null: nothing better to put there
+    }
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool take_error_box_shown() {

@@ -20,6 +20,14 @@ extern ALLEGRO_TIMER* frame_timer;
 extern ALLEGRO_EVENT_QUEUE* event_queue;
 extern ALLEGRO_PATH* resources_path;
 
+// The first thing main does, before anything opens a file: each of the
+// descriptors 0, 1 and 2 that is closed is opened on /dev/null, so the next
+// file or socket opened (the X connection) never takes the place of standard
+// error, where every message of the game goes; and SIGPIPE is ignored, so a
+// write to a connection that has gone (the X server's) fails with EPIPE and
+// is handled, instead of ending the process by a signal.
+void prepare_process();
+
 // True when everything the game cannot do without is ready. On false the
 // caller still calls shut_down.
 bool start_up(const char* argv0);
@@ -37,6 +45,21 @@ bool trim_build_config_dir(ALLEGRO_PATH* path);
 std::string player_data_dir(const char* xdg_data_home, const char* home);
 // The same, from this process's environment.
 std::string player_data_dir();
+
+// Which of Allegro's audio drivers the game starts sound through ("pulseaudio"
+// or "oss", the names its configuration takes), or null for none, so that
+// starting sound writes no file. PulseAudio's client, asked to connect with no
+// server named, first works out its runtime directory: with XDG_RUNTIME_DIR
+// unset it makes ~/.config/pulse/<machine id>-runtime, a link to a new
+// /tmp/pulse-XXXXXX, whether a server answers or not; OpenAL probes PulseAudio
+// the same way. So PulseAudio is taken only when a server is plainly there
+// (pulse_server, the PULSE_SERVER variable, names one, or its socket lies in
+// XDG_RUNTIME_DIR), OSS when its device may be opened, and otherwise none:
+// the game plays no sound, so nothing is lost.
+const char* quiet_audio_driver(const char* pulse_server, bool pulse_socket, bool oss_device);
+// XDG_RUNTIME_DIR/pulse/native, where a running PulseAudio (or PipeWire's
+// stand-in) listens; "" when runtime_dir is unset, empty or relative.
+std::string pulse_socket_path(const char* runtime_dir);
 
 // Where the copy of an asset that the game reads lies: the folder or archive
 // of the search path that holds it, then its name, so a message names the very

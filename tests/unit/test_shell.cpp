@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <physfs.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -88,6 +91,51 @@ TEST_P(PlayerDirTable, FollowsTheXdgRules) {
 INSTANTIATE_TEST_SUITE_P(Environments, PlayerDirTable, ::testing::ValuesIn(PLAYER_DIR_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Sound goes only through a driver that writes no file: PulseAudio when its
+// server is plainly there, OSS when its device is, else none (Allegro would
+// otherwise try PulseAudio and OpenAL, whose clients make a runtime folder in
+// HOME and /tmp when XDG_RUNTIME_DIR is unset).
+struct AudioCase {
+    const char* name;
+    const char* pulse_server; // PULSE_SERVER, null: unset
+    bool pulse_socket;        // XDG_RUNTIME_DIR/pulse/native is a socket
+    bool oss_device;          // /dev/dsp may be opened
+    const char* driver;       // null: sound is not started
+};
+
+const AudioCase AUDIO_CASES[] = {
+    // name                  PULSE_SERVER      socket  /dev/dsp  driver
+    {"server_socket", nullptr, true, false, "pulseaudio"},
+    {"server_named", "tcp:host:4713", false, false, "pulseaudio"},
+    {"server_and_oss", nullptr, true, true, "pulseaudio"},
+    {"no_server_oss", nullptr, false, true, "oss"},
+    {"empty_server_name", "", false, true, "oss"},
+    {"nothing_there", nullptr, false, false, nullptr},
+};
+
+void PrintTo(const AudioCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AudioTable : public ::testing::TestWithParam<AudioCase> {};
+
+TEST_P(AudioTable, DriverThatWritesNoFile) {
+    const AudioCase& c = GetParam();
+    const char* driver = quiet_audio_driver(c.pulse_server, c.pulse_socket, c.oss_device);
+    EXPECT_STREQ(driver, c.driver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, AudioTable, ::testing::ValuesIn(AUDIO_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Shell, PulseSocketLiesInAnAbsoluteRuntimeDirectory) {
+    EXPECT_EQ(pulse_socket_path("/run/user/1000"), "/run/user/1000/pulse/native");
+    EXPECT_EQ(pulse_socket_path("/run/user/1000/"), "/run/user/1000/pulse/native");
+    EXPECT_EQ(pulse_socket_path(nullptr), "");
+    EXPECT_EQ(pulse_socket_path(""), "");
+    EXPECT_EQ(pulse_socket_path("run/user/1000"), "");
+}
+
 // asset_path over a search path of two scratch folders mounted in order, as
 // the player's folder and "data" are. Whatever search path another test set up
 // is put back afterwards.
@@ -155,5 +203,68 @@ TEST(Shell, ShutDownAfterAPartStartReleasesWhatExists) {
     EXPECT_EQ(app_display, nullptr);
     shut_down();
 }
+
+// A game started with standard descriptors closed (./plumrae 2>&-, a
+// launcher that closes stdin): each closed one is on /dev/null after
+// prepare_process, those left open are untouched, and SIGPIPE is ignored.
+// Each case runs in a child process, whose descriptors it may close.
+struct StreamCase {
+    const char* name;
+    bool closed[3]; // stdin, stdout, stderr at launch
+};
+
+const StreamCase STREAM_CASES[] = {
+    // name            stdin  stdout stderr
+    {"stderr_closed", {false, false, true}}, {"stdin_closed", {true, false, false}},
+    {"all_closed", {true, true, true}},      {"stdout_and_stderr", {false, true, true}},
+    {"none_closed", {false, false, false}},
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+bool is_dev_null(int fd) {
+    struct stat st;
+    struct stat null_st;
+    return fstat(fd, &st) == 0 && stat("/dev/null", &null_st) == 0 && S_ISCHR(st.st_mode) &&
+           st.st_rdev == null_st.st_rdev;
+}
+
+// The child's verdict as its status: 0 when all is as it should be, else the
+// number of the first thing found wrong.
+int prepared_process_status(const StreamCase& c) {
+    // A descriptor left open is kept, whatever it is: here a pipe end.
+    int kept[2];
+    if (pipe(kept) != 0)
+        return 10;
+    for (int fd = 0; fd < 3; ++fd) {
+        if (c.closed[fd])
+            close(fd);
+        else if (dup2(kept[0], fd) != fd)
+            return 11;
+    }
+    prepare_process();
+    for (int fd = 0; fd < 3; ++fd) {
+        if (c.closed[fd] && !is_dev_null(fd))
+            return 1 + fd;
+        if (!c.closed[fd] && is_dev_null(fd))
+            return 4 + fd;
+    }
+    struct sigaction action;
+    if (sigaction(SIGPIPE, nullptr, &action) != 0 || action.sa_handler != SIG_IGN)
+        return 7;
+    return 0;
+}
+
+class StandardStreamsDeathTest : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(StandardStreamsDeathTest, ClosedOnesAreOpenedOnDevNull) {
+    const StreamCase& c = GetParam();
+    EXPECT_EXIT(std::_Exit(prepared_process_status(c)), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Launches, StandardStreamsDeathTest, ::testing::ValuesIn(STREAM_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
