@@ -1,5 +1,7 @@
 #include "app/shell.h"
 
+#include "app/asset_file.h"
+
 #include <allegro5/allegro_acodec.h>
 #include <allegro5/allegro_audio.h>
 #include <allegro5/allegro_font.h>
@@ -13,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -39,6 +42,8 @@ const char* const DATA_DIR = "data";
 const char* const PLAYER_DIR = "plumrae";
 const char* const XDG_FALLBACK = ".local/share"; // under HOME when XDG_DATA_HOME does not count
 const char* const EXTRA_ARCHIVE = "extradata.zip";
+// What the game looks for in the player's folder.
+const char* const PLAYER_FILES[] = {POEM_FILE, ATLAS_FILE, FONT_FILE};
 const char* const OSS_DEVICE = "/dev/dsp";
 constexpr int WINDOWED_WIDTH = 1024;
 constexpr int WINDOWED_HEIGHT = 768;
@@ -244,14 +249,21 @@ bool is_regular_file(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool is_directory(const std::string& path) {
-    ALLEGRO_FS_ENTRY* entry = al_create_fs_entry(path.c_str());
-    if (!entry)
-        return false;
-    bool directory =
-        al_fs_entry_exists(entry) && (al_get_fs_entry_mode(entry) & ALLEGRO_FILEMODE_ISDIR);
-    al_destroy_fs_entry(entry);
-    return directory;
+// What an error from looking the folder up means to the player.
+std::string folder_error_text(int err, const std::string& dir) {
+    if (err == EACCES || err == EPERM)
+        return "permission denied";
+    if (err == ENAMETOOLONG)
+        return "its path is " + std::to_string(dir.size()) +
+               " characters long, more than the system takes";
+    if (err == ENOTDIR)
+        return "a part of its path is not a folder";
+    if (err == ELOOP)
+        return "too many symbolic links in its path";
+    std::string text = std::strerror(err);
+    if (!text.empty())
+        text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 // The XDG rules: a relative path in the environment is ignored, as it would
@@ -266,12 +278,30 @@ std::string joined(std::string base, const char* rest) {
     return base + "/" + rest;
 }
 
-// Mounted first, so the player's copy of a file wins over the shipped one. A
-// folder that is missing or is no folder is passed over: most players have none.
+// A path of thousands of characters would make a line of thousands: its
+// middle is left out.
+std::string shown_path(const std::string& path) {
+    constexpr size_t SHOWN_END = 60;
+    if (path.size() <= 3 * SHOWN_END)
+        return path;
+    return path.substr(0, SHOWN_END) + "..." + path.substr(path.size() - SHOWN_END);
+}
+
+// Mounted first, so the player's copy of a file wins over the shipped one. The
+// folder is a convenience: one that is missing is passed over in silence (most
+// players have none), and one that cannot be used is passed over with a line
+// that says why, so the game runs on its own data rather than blaming it.
 void mount_player_dir() {
-    std::string dir = player_data_dir();
-    if (!dir.empty() && is_directory(dir))
-        PHYSFS_mount(dir.c_str(), nullptr, 1);
+    const std::string dir = player_data_dir();
+    if (dir.empty())
+        return;
+    const PlayerDirCheck check = check_player_dir(dir);
+    std::string reason = check.reason;
+    if (check.state == PlayerDirState::Usable && !PHYSFS_mount(dir.c_str(), nullptr, 1))
+        reason = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+    if (!reason.empty())
+        say("Player folder skipped",
+            shown_path(dir) + ": " + reason + "; the game reads its own data");
 }
 
 // Appends "data" to resources_path, mounts it, and takes the component off again.
@@ -351,6 +381,37 @@ std::string player_data_dir() {
     return player_data_dir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
+PlayerDirCheck check_player_dir(const std::string& dir) {
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return {PlayerDirState::Missing, ""};
+        return {PlayerDirState::Unusable, folder_error_text(errno, dir)};
+    }
+    if (stat(dir.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return {PlayerDirState::Unusable, "a symbolic link to a folder that does not exist"};
+        return {PlayerDirState::Unusable, folder_error_text(errno, dir)};
+    }
+    if (!S_ISDIR(st.st_mode))
+        return {PlayerDirState::Unusable, "not a folder"};
+    if (access(dir.c_str(), X_OK) != 0)
+        return {PlayerDirState::Unusable, folder_error_text(errno, dir)};
+    // The folder itself may be fine and its files still out of reach: a path
+    // a few characters short of the system's limit has no room for their names.
+    for (const char* name : PLAYER_FILES) {
+        const std::string file = joined(dir, name);
+        if (lstat(file.c_str(), &st) == 0 || errno == ENOENT)
+            continue;
+        if (errno == ENAMETOOLONG)
+            return {PlayerDirState::Unusable,
+                    "its path is " + std::to_string(dir.size()) +
+                        " characters long, too long for the files in it to be opened"};
+        return {PlayerDirState::Unusable, folder_error_text(errno, dir)};
+    }
+    return {PlayerDirState::Usable, ""};
+}
+
 std::string pulse_socket_path(const char* runtime_dir) {
     return is_absolute(runtime_dir) ? joined(runtime_dir, "pulse/native") : "";
 }
@@ -375,9 +436,13 @@ std::string asset_path(const char* name) {
     return path + name;
 }
 
-void report_error(const char* heading, const std::string& text) {
+void say(const char* heading, const std::string& text) {
     std::fprintf(stderr, "plumrae: %s: %s\n", heading, text.c_str());
     std::fflush(stderr);
+}
+
+void report_error(const char* heading, const std::string& text) {
+    say(heading, text);
     // Starting the add-on brings up GTK, which costs about a tenth of a second
     // without a window manager, so it is started only when there is something
     // to say. Before al_init the box may be shown without it.

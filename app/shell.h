@@ -61,11 +61,26 @@ const char* quiet_audio_driver(const char* pulse_server, bool pulse_socket, bool
 // stand-in) listens; "" when runtime_dir is unset, empty or relative.
 std::string pulse_socket_path(const char* runtime_dir);
 
+// Whether the player's folder can be used: Missing when nothing is there
+// (no fault: most players have none), Unusable with a reason the player can
+// read when something is there that the game cannot read its files from (no
+// folder, no permission, a path too long for the names of the files in it).
+enum class PlayerDirState { Usable, Missing, Unusable };
+struct PlayerDirCheck {
+    PlayerDirState state;
+    std::string reason; // empty unless Unusable
+};
+PlayerDirCheck check_player_dir(const std::string& dir);
+
 // Where the copy of an asset that the game reads lies: the folder or archive
 // of the search path that holds it, then its name, so a message names the very
 // file at fault. Returns the bare name when no mount holds it or PhysicsFS is
 // not started.
 std::string asset_path(const char* name);
+
+// The line "plumrae: <heading>: <text>" on standard error, and nothing else:
+// for what the player should know but that stops nothing.
+void say(const char* heading, const std::string& text);
 
 // Says what went wrong: the line "plumrae: <heading>: <text>" on standard
 // error, then a native error box titled "Error". Blocks until the box is

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -89,6 +91,133 @@ TEST_P(PlayerDirTable, FollowsTheXdgRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, PlayerDirTable, ::testing::ValuesIn(PLAYER_DIR_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The player's folder, checked before it is mounted: nothing there is no
+// fault; anything there that the game cannot read its files from is named
+// with the reason. Each case makes its folder under a scratch directory.
+struct FolderCase {
+    const char* name;
+    std::string (*make)(const std::string& scratch); // returns the folder's path
+    PlayerDirState state;
+    const char* reason; // the start of the reason
+    bool needs_ordinary_user;
+};
+
+void link_at(const char* target, const std::string& at) {
+    ASSERT_EQ(symlink(target, at.c_str()), 0) << at;
+}
+
+std::string make_nothing(const std::string& scratch) {
+    return scratch + "/plumrae";
+}
+std::string make_folder(const std::string& scratch) {
+    mkdir((scratch + "/plumrae").c_str(), 0755);
+    return scratch + "/plumrae";
+}
+std::string make_link_to_folder(const std::string& scratch) {
+    mkdir((scratch + "/real").c_str(), 0755);
+    link_at("real", scratch + "/plumrae");
+    return scratch + "/plumrae";
+}
+std::string make_file(const std::string& scratch) {
+    std::ofstream(scratch + "/plumrae") << "not a folder";
+    return scratch + "/plumrae";
+}
+std::string make_dangling_link(const std::string& scratch) {
+    link_at("gone", scratch + "/plumrae");
+    return scratch + "/plumrae";
+}
+std::string make_file_as_parent(const std::string& scratch) {
+    std::ofstream(scratch + "/share") << "a file where a folder should be";
+    return scratch + "/share/plumrae";
+}
+std::string make_mode_000(const std::string& scratch) {
+    mkdir((scratch + "/plumrae").c_str(), 0000);
+    return scratch + "/plumrae";
+}
+// A folder whose path is 4,088 characters long: it exists, but a file name
+// after it passes the system's limit of 4,096 bytes.
+std::string make_path_4088(const std::string& scratch) {
+    std::string path = scratch;
+    while (path.size() + 201 + 8 < 4088) {
+        path += "/" + std::string(200, 'd');
+        mkdir(path.c_str(), 0755);
+    }
+    path += "/" + std::string(4088 - 8 - path.size() - 1, 'e');
+    mkdir(path.c_str(), 0755);
+    path += "/plumrae";
+    mkdir(path.c_str(), 0755);
+    return path;
+}
+std::string make_path_5000(const std::string& scratch) {
+    return scratch + "/" + std::string(5000 - scratch.size() - 1, 'x');
+}
+
+const FolderCase FOLDER_CASES[] = {
+    // name             make                  state                    reason   ordinary user
+    {"missing", make_nothing, PlayerDirState::Missing, "", false},
+    {"folder", make_folder, PlayerDirState::Usable, "", false},
+    {"link_to_folder", make_link_to_folder, PlayerDirState::Usable, "", false},
+    {"a_file", make_file, PlayerDirState::Unusable, "not a folder", false},
+    {"dangling_link", make_dangling_link, PlayerDirState::Unusable,
+     "a symbolic link to a folder that does not exist", false},
+    {"file_as_parent", make_file_as_parent, PlayerDirState::Unusable,
+     "a part of its path is not a folder", false},
+    {"path_4088", make_path_4088, PlayerDirState::Unusable,
+     "its path is 4088 characters long, too long for the files in it", false},
+    {"path_5000", make_path_5000, PlayerDirState::Unusable,
+     "its path is 5000 characters long, more than the system takes", false},
+    {"mode_000", make_mode_000, PlayerDirState::Unusable, "permission denied", true},
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlayerFolderTable : public ::testing::TestWithParam<FolderCase> {
+  protected:
+    void SetUp() override {
+        char name[] = "/tmp/plumrae_player_dir_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        scratch = name;
+    }
+    void TearDown() override {
+        chmod((scratch + "/plumrae").c_str(), 0755);
+        std::filesystem::remove_all(scratch);
+    }
+    std::string scratch;
+};
+
+bool check_gives(const FolderCase& c, const std::string& dir) {
+    const PlayerDirCheck check = check_player_dir(dir);
+    EXPECT_EQ(check.state, c.state);
+    EXPECT_EQ(check.reason.compare(0, std::strlen(c.reason), c.reason), 0) << check.reason;
+    if (c.state != PlayerDirState::Unusable) {
+        EXPECT_EQ(check.reason, "");
+    }
+    return !::testing::Test::HasFailure();
+}
+
+TEST_P(PlayerFolderTable, SaysWhyAFolderCannotBeUsed) {
+    const FolderCase& c = GetParam();
+    const std::string dir = c.make(scratch);
+    if (!c.needs_ordinary_user || geteuid() != 0) {
+        check_gives(c, dir);
+        return;
+    }
+    // Root reads a folder whatever its mode: the check runs in a child process
+    // that has become user 65534, as a player's game would run.
+    ASSERT_EQ(chmod(scratch.c_str(), 0755), 0);
+    EXPECT_EXIT(
+        {
+            const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+            std::_Exit(dropped && check_gives(c, dir) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PlayerFolderTable, ::testing::ValuesIn(FOLDER_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Sound goes only through a driver that writes no file: PulseAudio when its
