@@ -20,10 +20,13 @@
 #                                  stderr naming FILE, and saying REASON if given) and
 #                                  the title menu comes back; prints the time from the
 #                                  Return to the box as a figure
-#   bad_play_runs CASE             Play: a board comes up; Escape brings the menu back
+#   bad_play_runs CASE             Play: a board comes up; Escape brings the menu back;
+#                                  prints the time from the Return to the board seen
 #   bad_check_memory CASE          fail if the game's peak resident memory (VmHWM) has
 #                                  reached BAD_MEMORY_LIMIT_MB (not judged in a
 #                                  sanitized build, whose shadow memory counts too)
+#   bad_nobody_wrapper             write a script that runs BAD_BIN as user 65534 (root reads
+#                                  any file whatever its mode); prints its path
 #   bad_quit CASE                  Escape in the menu: status 0
 #   bad_ok CASE                    print the case as passed
 #
@@ -154,11 +157,13 @@ bad_check_memory() {
 }
 
 bad_play_runs() {
-    local name=$1
+    local name=$1 t0
     bad_stderr_mark
+    t0=$(bad_now_ms)
     bad_press_play
     game_park
     game_wait_for board 60 || win_fail "$name: Play did not show a board"
+    echo "  figure: $name: Play to the board seen $(($(bad_now_ms) - t0)) ms"
     # libpng warns of a damaged optional chunk that it skips; the game says nothing.
     local said
     said=$(bad_stderr_since_mark | grep -v '^libpng warning: ')
@@ -166,6 +171,20 @@ bad_play_runs() {
     win_pointer_into 5 5
     win_key Escape
     bad_wait_menu || win_fail "$name: Escape did not bring the title menu back"
+}
+
+bad_nobody_wrapper() {
+    chmod 711 "$WIN_TMP"
+    chmod 755 "$BAD_DIR"
+    # The leak checker of a sanitized build cannot stop the threads of a
+    # process that changed its user; the runs as root check for leaks.
+    cat >"$BAD_DIR/as_nobody" <<EOF
+#!/bin/sh
+export HOME="$BAD_DIR" ASAN_OPTIONS="\${ASAN_OPTIONS:-}:detect_leaks=0"
+exec setpriv --reuid=65534 --regid=65534 --clear-groups "$BAD_BIN"
+EOF
+    chmod 755 "$BAD_DIR/as_nobody"
+    echo "$BAD_DIR/as_nobody"
 }
 
 bad_quit() {
