@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include "app/asset_file.h"
+#include "app/extra_archive.h"
 
 #include <allegro5/allegro_acodec.h>
 #include <allegro5/allegro_audio.h>
@@ -244,11 +245,6 @@ std::string not_a_directory(std::string path) {
     return "it is not a directory";
 }
 
-bool is_regular_file(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // What an error from looking the folder up means to the player.
 std::string folder_error_text(int err, const std::string& dir) {
     if (err == EACCES || err == EPERM)
@@ -321,15 +317,17 @@ bool mount_data_dir() {
     return false;
 }
 
-// The archive is optional: a missing or broken one leaves the search path as
-// it was, and so does one that is no plain file (a named pipe would block).
-void mount_extra_archive() {
+// The archive is optional: a missing one, or one that is no plain file or no
+// zip, leaves the search path as it was. One the game will not mount (see
+// app/extra_archive.h) is named on standard error with the reason.
+void mount_archive_beside_executable() {
     al_set_path_filename(resources_path, EXTRA_ARCHIVE);
-    // Tested at the very path that is mounted, not relative to the working directory.
-    std::string archive = native_path(resources_path);
+    // Read at the very path that is mounted, not relative to the working directory.
+    const std::string archive = native_path(resources_path);
     al_set_path_filename(resources_path, nullptr);
-    if (is_regular_file(archive))
-        PHYSFS_mount(archive.c_str(), nullptr, 1);
+    const std::string refusal = mount_extra_archive(archive);
+    if (!refusal.empty())
+        say("Archive not used", archive + ": " + refusal);
 }
 
 bool mount_virtual_file_system() {
@@ -350,7 +348,7 @@ bool mount_virtual_file_system() {
     mount_player_dir();
     if (!mount_data_dir())
         return false;
-    mount_extra_archive();
+    mount_archive_beside_executable();
     return true;
 }
 
@@ -426,6 +424,11 @@ const char* quiet_audio_driver(const char* pulse_server, bool pulse_socket, bool
 
 std::string asset_path(const char* name) {
     const char* dir = PHYSFS_isInit() ? PHYSFS_getRealDir(name) : nullptr;
+    // PhysicsFS finds no entry of the archive it cannot read the local header
+    // of, and none of an archive it was never given; the archive's directory
+    // still says the file is there.
+    if (!dir && !extra_archive.path.empty() && find_zip_entry(extra_archive.index, name))
+        dir = extra_archive.path.c_str();
     if (!dir)
         return name;
     std::string path = dir;

@@ -74,8 +74,9 @@ PlayerDirCheck check_player_dir(const std::string& dir);
 
 // Where the copy of an asset that the game reads lies: the folder or archive
 // of the search path that holds it, then its name, so a message names the very
-// file at fault. Returns the bare name when no mount holds it or PhysicsFS is
-// not started.
+// file at fault; an entry of "extradata.zip" is named so even when PhysicsFS
+// cannot read it or the archive is not used. Returns the bare name when
+// nothing holds it or PhysicsFS is not started.
 std::string asset_path(const char* name);
 
 // The line "plumrae: <heading>: <text>" on standard error, and nothing else:

@@ -1,0 +1,352 @@
+#include "app/zip_index.h"
+#include "search_path.h"
+
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- Archives made in memory ------------------------------------------------
+
+constexpr uint32_t PLAIN_FILE = 0100644;
+constexpr uint32_t SYMBOLIC_LINK = 0120777;
+constexpr uint16_t HOST_UNIX = 3;
+constexpr uint16_t HOST_FAT = 0;
+
+struct Member {
+    std::string name;
+    std::string data = "Title\nverse one\nverse two\nverse three\n";
+    uint32_t mode = PLAIN_FILE;
+    uint16_t host = HOST_UNIX;
+    uint16_t flags = 0;
+    uint16_t method = 0;        // stored: the data as it is
+    int local_method = -1;      // the local header's, when it differs
+    uint32_t local_crc_xor = 0; // a local CRC that differs from the directory's
+};
+
+struct Shape {
+    std::string prefix;         // bytes before the archive (a self-extractor's)
+    std::string comment;        // the archive's comment
+    int comment_size_delta = 0; // the end record's comment length, off by this
+    bool zip64 = false;         // zip64 end record and locator, sizes in the extra
+    int64_t claimed_count = -1; // the count the end record gives, when not the real one
+    bool broken_record = false; // the first directory record's signature damaged
+};
+
+void put16(std::string& out, uint32_t v) {
+    out += char(v & 0xff);
+    out += char((v >> 8) & 0xff);
+}
+void put32(std::string& out, uint32_t v) {
+    put16(out, v & 0xffff);
+    put16(out, v >> 16);
+}
+void put64(std::string& out, uint64_t v) {
+    put32(out, uint32_t(v));
+    put32(out, uint32_t(v >> 32));
+}
+
+uint32_t crc32_of(const std::string& data) {
+    uint32_t crc = 0xffffffff;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// Stored members, as zip tools write them (version needed 20, or 45 for zip64).
+std::string build_zip(const std::vector<Member>& members, const Shape& shape = {}) {
+    std::string out = shape.prefix;
+    std::string directory;
+    const uint16_t needed = shape.zip64 ? 45 : 20;
+    for (const Member& m : members) {
+        const uint32_t local_at = uint32_t(out.size() - shape.prefix.size());
+        const uint32_t crc = crc32_of(m.data);
+        const uint32_t size32 = shape.zip64 ? 0xffffffff : uint32_t(m.data.size());
+        std::string extra;
+        if (shape.zip64) {
+            put16(extra, 1);
+            put16(extra, 24);
+            put64(extra, m.data.size());
+            put64(extra, m.data.size());
+            put64(extra, local_at);
+        }
+        put32(out, 0x04034b50);
+        put16(out, needed);
+        put16(out, m.flags);
+        put16(out, m.local_method >= 0 ? uint32_t(m.local_method) : m.method);
+        put32(out, 0);
+        put32(out, crc ^ m.local_crc_xor);
+        put32(out, size32);
+        put32(out, size32);
+        put16(out, uint32_t(m.name.size()));
+        put16(out, 0);
+        out += m.name + m.data;
+
+        put32(directory, shape.broken_record && directory.empty() ? 0x02014b51 : 0x02014b50);
+        put16(directory, uint32_t(m.host) << 8 | 63);
+        put16(directory, needed);
+        put16(directory, m.flags);
+        put16(directory, m.method);
+        put32(directory, 0);
+        put32(directory, crc);
+        put32(directory, size32);
+        put32(directory, size32);
+        put16(directory, uint32_t(m.name.size()));
+        put16(directory, uint32_t(extra.size()));
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put32(directory, m.mode << 16);
+        put32(directory, shape.zip64 ? 0xffffffff : local_at);
+        directory += m.name + extra;
+    }
+    const uint64_t dir_at = out.size() - shape.prefix.size();
+    out += directory;
+    const uint64_t count =
+        shape.claimed_count >= 0 ? uint64_t(shape.claimed_count) : members.size();
+    if (shape.zip64) {
+        const uint64_t record_at = out.size() - shape.prefix.size();
+        put32(out, 0x06064b50);
+        put64(out, 44);
+        put16(out, 45);
+        put16(out, 45);
+        put32(out, 0);
+        put32(out, 0);
+        put64(out, count);
+        put64(out, count);
+        put64(out, directory.size());
+        put64(out, dir_at);
+        put32(out, 0x07064b50);
+        put32(out, 0);
+        put64(out, record_at);
+        put32(out, 1);
+    }
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, shape.zip64 ? 0xffff : uint32_t(count));
+    put16(out, shape.zip64 ? 0xffff : uint32_t(count));
+    put32(out, shape.zip64 ? 0xffffffff : uint32_t(directory.size()));
+    put32(out, shape.zip64 ? 0xffffffff : uint32_t(dir_at));
+    put16(out, uint32_t(int(shape.comment.size()) + shape.comment_size_delta));
+    out += shape.comment;
+    return out;
+}
+
+Member poem() {
+    Member m;
+    m.name = "haiku.txt";
+    return m;
+}
+Member named(const char* name) {
+    Member m;
+    m.name = name;
+    return m;
+}
+Member link_named(const char* name, const char* target) {
+    Member m;
+    m.name = name;
+    m.data = target;
+    m.mode = SYMBOLIC_LINK;
+    return m;
+}
+std::vector<Member> many(int count) {
+    std::vector<Member> members{poem()};
+    for (int i = 1; i < count; ++i)
+        members.push_back(named(("f" + std::to_string(i)).c_str()));
+    return members;
+}
+
+// ---- The table ----------------------------------------------------------------
+
+// What PhysicsFS itself makes of the archive: the reader claims to find the
+// directory where PhysicsFS does, so an archive read here mounts there, and
+// one that PhysicsFS cannot mount is never read here.
+enum class Physfs { Mounts, Fails };
+
+struct IndexCase {
+    const char* name;
+    std::string bytes;
+    ZipVerdict verdict;
+    uint64_t count;
+    // haiku.txt as the index has it; only looked at when verdict is Read
+    bool listed;
+    bool link;
+    bool encrypted;
+    bool directory;
+    uint16_t method;
+    bool header_agrees;
+    Physfs physfs;
+};
+
+Member with_mode(Member m, uint32_t mode) {
+    m.mode = mode;
+    return m;
+}
+Member from_fat(Member m) {
+    m.host = HOST_FAT;
+    return m;
+}
+Member with_flags(Member m, uint16_t flags) {
+    m.flags = flags;
+    return m;
+}
+Member with_method(Member m, uint16_t method) {
+    m.method = method;
+    m.local_method = method;
+    return m;
+}
+Member with_local_method(Member m, int method) {
+    m.local_method = method;
+    return m;
+}
+Member with_local_crc(Member m) {
+    m.local_crc_xor = 0x5a5a5a5a;
+    return m;
+}
+Shape prefixed() {
+    Shape s;
+    s.prefix = std::string(1000, 'x');
+    return s;
+}
+Shape commented(int delta) {
+    Shape s;
+    s.comment = "a comment of the archive's own";
+    s.comment_size_delta = delta;
+    return s;
+}
+Shape zip64(std::string prefix = "") {
+    Shape s;
+    s.zip64 = true;
+    s.prefix = prefix;
+    return s;
+}
+Shape claiming(int64_t count) {
+    Shape s;
+    s.claimed_count = count;
+    return s;
+}
+Shape broken() {
+    Shape s;
+    s.broken_record = true;
+    return s;
+}
+std::string cut(const std::string& bytes, size_t keep) {
+    return bytes.substr(0, keep);
+}
+
+const ZipVerdict READ = ZipVerdict::Read;
+const ZipVerdict NOT_ZIP = ZipVerdict::NotZip;
+const ZipVerdict TOO_MANY = ZipVerdict::TooManyEntries;
+
+// clang-format off
+const IndexCase INDEX_CASES[] = {
+    // name                       archive                                                       verdict   count  listed link   enc    dir    method agrees  PhysicsFS
+    {"poem_and_sheet",            build_zip({poem(), named("tiles.png")}),                      READ,     2,     true,  false, false, false, 0,     true,  Physfs::Mounts},
+    {"no_poem",                   build_zip({named("tiles.png")}),                              READ,     1,     false, false, false, false, 0,     false, Physfs::Mounts},
+    {"poem_a_link",               build_zip({link_named("haiku.txt", "real"), named("real")}),  READ,     2,     true,  true,  false, false, 0,     false, Physfs::Mounts},
+    {"link_from_a_fat_host",      build_zip({from_fat(link_named("haiku.txt", "real"))}),       READ,     1,     true,  true,  false, false, 0,     false, Physfs::Mounts},
+    {"link_in_upper_case",        build_zip({link_named("HAIKU.TXT", "real"), named("real")}),  READ,     2,     false, false, false, false, 0,     false, Physfs::Mounts},
+    {"a_link_elsewhere",          build_zip({poem(), link_named("other", "haiku.txt")}),        READ,     2,     true,  false, false, false, 0,     true,  Physfs::Mounts},
+    {"socket_mode_not_a_link",    build_zip({with_mode(poem(), 0140777)}),                      READ,     1,     true,  false, false, false, 0,     true,  Physfs::Mounts},
+    {"encrypted",                 build_zip({with_flags(poem(), 1)}),                           READ,     1,     true,  false, true,  false, 0,     true,  Physfs::Mounts},
+    {"bzip2",                     build_zip({with_method(poem(), 12)}),                         READ,     1,     true,  false, false, false, 12,    true,  Physfs::Mounts},
+    {"stored_said_deflated",      build_zip({with_local_method(poem(), 8)}),                    READ,     1,     true,  false, false, false, 0,     false, Physfs::Mounts},
+    {"local_crc_differs",         build_zip({with_local_crc(poem())}),                          READ,     1,     true,  false, false, false, 0,     false, Physfs::Mounts},
+    {"a_directory",               build_zip({named("haiku.txt/")}),                             READ,     1,     true,  false, false, true,  0,     false, Physfs::Mounts},
+    {"self_extractor_prefix",     build_zip({poem()}, prefixed()),                              READ,     1,     true,  false, false, false, 0,     true,  Physfs::Mounts},
+    {"with_a_comment",            build_zip({poem()}, commented(0)),                            READ,     1,     true,  false, false, false, 0,     true,  Physfs::Mounts},
+    {"comment_size_wrong",        build_zip({poem()}, commented(5)),                            NOT_ZIP,  0,     false, false, false, false, 0,     false, Physfs::Fails},
+    {"zip64",                     build_zip({poem(), named("tiles.png")}, zip64()),             READ,     2,     true,  false, false, false, 0,     true,  Physfs::Mounts},
+    // The locator's offset counts from the archive, not the file: PhysicsFS
+    // then finds the record 56 bytes before the locator.
+    {"zip64_self_extractor",      build_zip({poem()}, zip64(std::string(700, 'x'))),            READ,     1,     true,  false, false, false, 0,     true,  Physfs::Mounts},
+    {"at_the_cap",                build_zip(many(4096)),                                        READ,     4096,  true,  false, false, false, 0,     true,  Physfs::Mounts},
+    {"past_the_cap",              build_zip(many(4097)),                                        TOO_MANY, 4097,  false, false, false, false, 0,     false, Physfs::Mounts},
+    {"count_claims_65001",        build_zip({poem()}, claiming(65001)),                         TOO_MANY, 65001, false, false, false, false, 0,     false, Physfs::Fails},
+    {"count_claims_more",         build_zip({poem()}, claiming(2)),                             NOT_ZIP,  2,     false, false, false, false, 0,     false, Physfs::Fails},
+    {"record_damaged",            build_zip({poem()}, broken()),                                NOT_ZIP,  1,     false, false, false, false, 0,     false, Physfs::Fails},
+    {"cut_in_half",               cut(build_zip({poem(), named("tiles.png")}), 120),            NOT_ZIP,  0,     false, false, false, false, 0,     false, Physfs::Fails},
+    {"not_a_zip",                 std::string("PK\003\004 and then nothing a zip would have\n"), NOT_ZIP, 0,     false, false, false, false, 0,     false, Physfs::Fails},
+    {"empty_file",                std::string(),                                                NOT_ZIP,  0,     false, false, false, false, 0,     false, Physfs::Fails},
+    {"empty_archive",             build_zip({}),                                                NOT_ZIP,  0,     false, false, false, false, 0,     false, Physfs::Fails},
+};
+// clang-format on
+
+void PrintTo(const IndexCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::vector<std::string> GAME_NAMES = {"haiku.txt", "tiles.png", "jap.otf"};
+
+class IndexTable : public ::testing::TestWithParam<IndexCase> {};
+
+TEST_P(IndexTable, ReadsWhatTheGameMustKnow) {
+    const IndexCase& c = GetParam();
+    const ZipIndex index = read_zip_index(c.bytes.data(), c.bytes.size(), GAME_NAMES);
+    ASSERT_EQ(index.verdict, c.verdict);
+    EXPECT_EQ(index.entry_count, c.count);
+    if (c.verdict != ZipVerdict::Read)
+        return;
+    const ZipEntry* poem_entry = find_zip_entry(index, "haiku.txt");
+    ASSERT_EQ(poem_entry != nullptr, c.listed);
+    if (!poem_entry)
+        return;
+    EXPECT_EQ(poem_entry->link, c.link);
+    EXPECT_EQ(poem_entry->encrypted, c.encrypted);
+    EXPECT_EQ(poem_entry->directory, c.directory);
+    EXPECT_EQ(poem_entry->method, c.method);
+    EXPECT_EQ(poem_entry->header_agrees, c.header_agrees);
+}
+
+// The archive mounted from memory by PhysicsFS itself. Links are never
+// looked up here: PhysicsFS would follow them.
+TEST_P(IndexTable, FindsTheDirectoryWherePhysicsFsFindsIt) {
+    const IndexCase& c = GetParam();
+    if (!PHYSFS_isInit()) {
+        ASSERT_NE(PHYSFS_init(nullptr), 0);
+    }
+    const SavedSearchPath saved = set_search_path_aside();
+    const int mounted =
+        PHYSFS_mountMemory(c.bytes.data(), c.bytes.size(), nullptr, "case.zip", nullptr, 1);
+    EXPECT_EQ(mounted != 0, c.physfs == Physfs::Mounts)
+        << PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+    if (mounted && c.verdict == ZipVerdict::Read && c.listed && !c.link) {
+        PHYSFS_Stat st;
+        const bool looked_up = PHYSFS_stat("haiku.txt", &st) != 0;
+        // PhysicsFS refuses, at its first look, an entry whose local header
+        // disagrees with the directory: as the index says.
+        EXPECT_EQ(looked_up, c.header_agrees || c.directory);
+        if (looked_up) {
+            EXPECT_EQ(st.filetype == PHYSFS_FILETYPE_DIRECTORY, c.directory);
+        }
+    }
+    if (mounted)
+        PHYSFS_unmount("case.zip");
+    restore_search_path(saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, IndexTable, ::testing::ValuesIn(INDEX_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A link under any spelling of a name the game asks for is found, so an
+// archive PhysicsFS could follow a link in is never mounted.
+TEST(ZipIndex, FindsALinkUnderAnySpellingOfAName) {
+    for (const char* spelling : {"haiku.txt", "HAIKU.TXT", "Tiles.PNG", "jap.otf"}) {
+        const std::string bytes = build_zip({named("real"), link_named(spelling, "real")});
+        const ZipIndex index = read_zip_index(bytes.data(), bytes.size(), GAME_NAMES);
+        ASSERT_EQ(index.verdict, ZipVerdict::Read) << spelling;
+        const ZipEntry* link = first_zip_link(index);
+        ASSERT_NE(link, nullptr) << spelling;
+        EXPECT_EQ(link->name, spelling);
+    }
+}
+
+} // namespace
