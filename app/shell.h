@@ -3,9 +3,11 @@
 // start_up creates app_display, frame_timer (1/60 s, stopped) and event_queue
 // (keyboard, display, timer, mouse, in that order), sets the non-premultiplied
 // blender and mounts the PhysicsFS search path: the player's own folder when it
-// exists, then the "data" directory beside the executable, then the optional
-// "extradata.zip"; it then switches file access to PhysicsFS. Screens borrow
-// these objects and never destroy them.
+// exists and can be used, then the "data" directory beside the executable, then
+// the optional "extradata.zip" when it may be (app/extra_archive); a folder or
+// archive passed over is named in one line on standard error. It then switches
+// file access to PhysicsFS. Sound is started only through a driver that writes
+// no file. Screens borrow these objects and never destroy them.
 // shut_down releases whatever start_up managed to create, so it is safe after
 // a start-up that failed part-way. When the X server goes away, at any moment
 // after al_init, the process ends at once with status 1 and the line
