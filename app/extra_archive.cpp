@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <new>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,8 +88,8 @@ int archive_flush(PHYSFS_Io*) {
 void archive_destroy(PHYSFS_Io* io) {
     OpenArchive* file = static_cast<OpenArchive*>(io->opaque);
     close(file->fd);
-    delete file;
-    delete io;
+    std::free(file);
+    std::free(io);
 }
 
 PHYSFS_Io* archive_io(int fd, uint64_t size, uint64_t position);
@@ -107,15 +107,17 @@ PHYSFS_Io* archive_duplicate(PHYSFS_Io* io) {
     return copy;
 }
 
-// Owns fd from then on; null (fd untouched) when memory runs out.
+// Owns fd from then on; null (fd untouched) when memory runs out. Plain C
+// allocations, as the records are PhysicsFS's C structures.
 PHYSFS_Io* archive_io(int fd, uint64_t size, uint64_t position) {
-    OpenArchive* file = new (std::nothrow) OpenArchive{fd, size, position};
-    PHYSFS_Io* io = file ? new (std::nothrow) PHYSFS_Io : nullptr;
+    OpenArchive* file = static_cast<OpenArchive*>(std::malloc(sizeof(OpenArchive)));
+    PHYSFS_Io* io = file ? static_cast<PHYSFS_Io*>(std::malloc(sizeof(PHYSFS_Io))) : nullptr;
     if (!io) {
-        delete file;
+        std::free(file);
         PHYSFS_setErrorCode(PHYSFS_ERR_OUT_OF_MEMORY);
         return nullptr;
     }
+    *file = OpenArchive{fd, size, position};
     *io = PHYSFS_Io{0,
                     file,
                     archive_read,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace zip_builder;
@@ -155,16 +157,20 @@ TEST_P(IndexTable, ReadsWhatTheGameMustKnow) {
     EXPECT_EQ(poem_entry->header_agrees, c.header_agrees);
 }
 
-// The archive mounted from memory by PhysicsFS itself. Links are never
-// looked up here: PhysicsFS would follow them.
+// The archive mounted by PhysicsFS itself, from a scratch file. Links are
+// never looked up here: PhysicsFS would follow them.
 TEST_P(IndexTable, FindsTheDirectoryWherePhysicsFsFindsIt) {
     const IndexCase& c = GetParam();
     if (!PHYSFS_isInit()) {
         ASSERT_NE(PHYSFS_init(nullptr), 0);
     }
+    char name[] = "/tmp/plumrae_zip_index_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
+    close(fd);
     const SavedSearchPath saved = set_search_path_aside();
-    const int mounted =
-        PHYSFS_mountMemory(c.bytes.data(), c.bytes.size(), nullptr, "case.zip", nullptr, 1);
+    const int mounted = PHYSFS_mount(name, nullptr, 1);
     EXPECT_EQ(mounted != 0, c.physfs == Physfs::Mounts)
         << PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
     if (mounted && c.verdict == ZipVerdict::Read && c.listed && !c.link) {
@@ -178,8 +184,9 @@ TEST_P(IndexTable, FindsTheDirectoryWherePhysicsFsFindsIt) {
         }
     }
     if (mounted)
-        PHYSFS_unmount("case.zip");
+        PHYSFS_unmount(name);
     restore_search_path(saved);
+    unlink(name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, IndexTable, ::testing::ValuesIn(INDEX_CASES),
