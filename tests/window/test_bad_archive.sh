@@ -7,8 +7,9 @@
 # says why, and Play names the archive and says it again. An encrypted entry,
 # one compressed by a method the game cannot read, and one whose local header
 # disagrees with the directory are each refused at Play with the archive
-# named and the cause in words. A link under another name is harmless, and an
-# archive of 4,096 entries is used: both play. Every row is a game of its
+# named and the cause in words, and so is one whose compressed data does not
+# inflate to the size the archive lists. A link under another name is harmless, and an archive of 4,096
+# entries is used: both play. Every row is a game of its
 # own; the CPU the game spent up to the menu is printed as a figure, and its
 # peak memory is checked. The archives are made here, by bad_data/make_zip.py.
 source "$(dirname "$0")/lib.sh"
@@ -48,6 +49,7 @@ entries_65001      | make_archive entries 65001 | it lists 65001 entries, more t
 encrypted          | make_encrypted             |                                                     | haiku.txt: encrypted inside the archive, and the game takes no password
 method_bzip2       | make_archive method 12     |                                                     | haiku.txt: compressed inside the archive by a method the game does not read (method 12; it reads stored and deflated entries)
 header_says_deflated | make_archive header_says 8 |                                                   | haiku.txt: damaged inside the archive: its local header does not match the archive's directory
+deflate_damaged    | make_archive bad_deflate   |                                                     | haiku.txt: damaged: it ends after
 link_elsewhere     | make_archive link_beside   |                                                     | plays
 entries_4096       | make_archive entries 4096  |                                                     | plays
 "

@@ -11,6 +11,9 @@
                                         local header both saying compression method M
     make_zip.py OUT header_says M POEM  haiku.txt stored, holding POEM, its local header alone
                                         saying compression method M
+    make_zip.py OUT bad_deflate POEM    haiku.txt holding POEM deflated, with bytes near the
+                                        start of its compressed data changed so that it does
+                                        not inflate
 
 Every entry is written as Info-ZIP writes one made on Unix (create_system 3):
 a link's mode, 0120777, stands in the high half of its external attributes
@@ -26,16 +29,18 @@ FOLDER = 0o040755
 
 
 def write(out, entries):
-    """entries: (name, data, mode, method, local_method) each; data stored as it is."""
+    """entries: (name, data, mode, method, local_method[, stored bytes]) each; the data
+    is stored as it is unless the stored bytes are given."""
     body, directory = bytearray(), bytearray()
-    for name, data, mode, method, local_method in entries:
+    for name, data, mode, method, local_method, *stored in entries:
         name = name.encode()
         crc = zlib.crc32(data)
+        stored = stored[0] if stored else data
         offset = len(body)
         body += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, local_method, 0, 0x21, crc,
-                            len(data), len(data), len(name), 0) + name + data
+                            len(stored), len(data), len(name), 0) + name + stored
         directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 3 << 8 | 20, 20, 0, method,
-                                 0, 0x21, crc, len(data), len(data), len(name), 0, 0, 0, 0,
+                                 0, 0x21, crc, len(stored), len(data), len(name), 0, 0, 0, 0,
                                  mode << 16, offset) + name
     count = len(entries)
     end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, len(directory), len(body), 0)
@@ -68,6 +73,12 @@ def main():
     elif kind == "method":
         m = int(args[0])
         entries = [("haiku.txt", poem, FILE, m, m)]
+    elif kind == "bad_deflate":
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+        packed = bytearray(packer.compress(poem) + packer.flush())
+        for i in range(2, 10):
+            packed[i] ^= 0xA5
+        entries = [("haiku.txt", poem, FILE, 8, 8, bytes(packed))]
     elif kind == "header_says":
         entries = [("haiku.txt", poem, FILE, 0, int(args[0]))]
     else:
