@@ -1,5 +1,7 @@
 #include "app/asset_file.h"
 
+#include "app/extra_archive.h"
+
 #include <allegro5/allegro.h>
 #include <physfs.h>
 
@@ -84,12 +86,57 @@ bool physfs_files_in_use() {
     return !standard;
 }
 
+// A name that "extradata.zip" lists, though no mount serves it: the archive
+// is not used, or PhysicsFS refused the entry at its first look (its local
+// header). Null when the archive's directory does not list the name.
+const ZipEntry* unserved_archive_entry(const char* name) {
+    return extra_archive.path.empty() ? nullptr : find_zip_entry(extra_archive.index, name);
+}
+
+AssetFileCheck check_unserved_archive_entry(const ZipEntry& entry, PHYSFS_ErrorCode code) {
+    const std::string fault = archive_entry_fault(entry);
+    if (!extra_archive.mounted) {
+        if (!fault.empty())
+            return {AssetFileState::Refused, fault + ", so the archive is not used"};
+        return {AssetFileState::Refused,
+                "not read, because the archive is not used: " + extra_archive.refusal};
+    }
+    if (!fault.empty())
+        return {AssetFileState::Refused, fault};
+    return {AssetFileState::Refused,
+            std::string("damaged inside the archive (") + PHYSFS_getErrorByCode(code) + ")"};
+}
+
+// Missing from every folder, and from the archive too: when the archive is
+// not used, that may be why, and the player is told.
+AssetFileCheck missing() {
+    if (extra_archive.refusal.empty())
+        return {AssetFileState::Missing, NOT_FOUND};
+    return {AssetFileState::Missing, std::string(NOT_FOUND) + "; " + extra_archive.path +
+                                         " is not used: " + extra_archive.refusal};
+}
+
+// An entry of the mounted archive, which PhysicsFS found: what stops the game
+// reading it, if anything.
+AssetFileCheck check_archive_entry(const char* name) {
+    const ZipEntry* entry = find_zip_entry(extra_archive.index, name);
+    if (!entry)
+        return {AssetFileState::Refused,
+                "not listed in the archive's directory as the game read it"};
+    const std::string fault = archive_entry_fault(*entry);
+    if (!fault.empty())
+        return {AssetFileState::Refused, fault};
+    return {AssetFileState::Plain, ""};
+}
+
 AssetFileCheck check_in_search_path(const char* name) {
     PHYSFS_Stat st;
     if (!PHYSFS_stat(name, &st)) {
         const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+        if (const ZipEntry* entry = unserved_archive_entry(name))
+            return check_unserved_archive_entry(*entry, code);
         if (code == PHYSFS_ERR_OK || code == PHYSFS_ERR_NOT_FOUND)
-            return {AssetFileState::Missing, NOT_FOUND};
+            return missing();
         if (code == PHYSFS_ERR_PERMISSION)
             return {AssetFileState::Unreadable, "permission denied"};
         return {AssetFileState::Unreadable, PHYSFS_getErrorByCode(code)};
@@ -99,12 +146,15 @@ AssetFileCheck check_in_search_path(const char* name) {
     const char* dir = PHYSFS_getRealDir(name);
     if (dir && is_directory(dir))
         return check_path(std::string(dir) + "/" + name, NOT_FOUND);
-    // Inside an archive there are only files and directories; links there
-    // lead to other entries of the same archive.
+    // Inside the archive there are only files and directories: no link is
+    // followed there (the archive is not mounted when one of the game's names
+    // is one), and its other faults are told from its directory.
     if (st.filetype == PHYSFS_FILETYPE_DIRECTORY)
         return {AssetFileState::NotPlain, "a directory, not a file"};
     if (st.filetype == PHYSFS_FILETYPE_OTHER)
         return {AssetFileState::NotPlain, "not a plain file"};
+    if (dir && extra_archive.mounted && extra_archive.path == dir)
+        return check_archive_entry(name);
     return {AssetFileState::Plain, ""};
 }
 

@@ -7,10 +7,11 @@
 // instead when it is not a plain file the game may read.
 //
 // check_asset_file looks the name up the way al_fopen is about to: through
-// PhysicsFS when its file interface is in use on this thread (the data
-// directory, then the extra archive), otherwise as a path of the operating
-// system. check_native_file does the latter alone. Neither keeps anything;
-// both return by value.
+// PhysicsFS when its file interface is in use on this thread (the player's
+// folder, the data directory, then the extra archive, whose entries are also
+// checked against its own directory, app/extra_archive), otherwise as a path
+// of the operating system. check_native_file does the latter alone. Neither
+// keeps anything; both return by value.
 #pragma once
 
 #include <string>
@@ -27,6 +28,9 @@ enum class AssetFileState {
     Missing,    // nothing by that name, or a link to nothing
     NotPlain,   // a directory, named pipe, device or socket
     Unreadable, // there, but may not be read (permission, an I/O error)
+    Refused,    // an entry of "extradata.zip" the game does not read: a link,
+                // encrypted, compressed by a method it cannot read, damaged,
+                // or in an archive that is not used
 };
 
 struct AssetFileCheck {

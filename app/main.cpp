@@ -10,6 +10,7 @@
 constexpr int EXIT_FAILED = -1;
 
 int main(int argc, char** argv) {
+    prepare_process();
     // Answered before start_up: asking for the help opens no window.
     const CommandLine command = parse_command_line(argc, argv);
     if (command.action != CommandAction::Play)

@@ -1,5 +1,8 @@
 #include "app/shell.h"
 
+#include "app/asset_file.h"
+#include "app/extra_archive.h"
+
 #include <allegro5/allegro_acodec.h>
 #include <allegro5/allegro_audio.h>
 #include <allegro5/allegro_font.h>
@@ -13,12 +16,16 @@
 #include <X11/Xlib.h>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <dlfcn.h>
 
 ALLEGRO_DISPLAY* app_display = nullptr;
 ALLEGRO_TIMER* frame_timer = nullptr;
@@ -45,6 +52,9 @@ constexpr int DISPLAY_FLAGS = ALLEGRO_OPENGL | ALLEGRO_GENERATE_EXPOSE_EVENTS | 
 // size asked for at start-up, then the one the window had when it last went
 // full screen.
 DisplaySize windowed_size = {DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
+// What the game looks for in the player's folder.
+const char* const PLAYER_FILES[] = {POEM_FILE, ATLAS_FILE, FONT_FILE};
+const char* const OSS_DEVICE = "/dev/dsp";
 
 // al_inhibit_screensaver needs the system; shut_down must know whether it is up.
 bool allegro_installed = false;
@@ -185,7 +195,21 @@ DisplaySize display_size(ALLEGRO_DISPLAY* display) {
     return {al_get_display_width(display), al_get_display_height(display)};
 }
 
+bool is_socket(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Sound is started only through a driver chosen not to write a file (see
+// quiet_audio_driver); Allegro is told which, as it would otherwise try each
+// in turn.
 void start_audio() {
+    const char* driver = quiet_audio_driver(
+        std::getenv("PULSE_SERVER"), is_socket(pulse_socket_path(std::getenv("XDG_RUNTIME_DIR"))),
+        access(OSS_DEVICE, W_OK) == 0);
+    if (!driver)
+        return;
+    al_set_config_value(al_get_system_config(), "audio", "driver", driver);
     if (!al_install_audio())
         return;
     al_reserve_samples(16);
@@ -244,19 +268,21 @@ std::string not_a_directory(std::string path) {
     return "it is not a directory";
 }
 
-bool is_regular_file(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool is_directory(const std::string& path) {
-    ALLEGRO_FS_ENTRY* entry = al_create_fs_entry(path.c_str());
-    if (!entry)
-        return false;
-    bool directory =
-        al_fs_entry_exists(entry) && (al_get_fs_entry_mode(entry) & ALLEGRO_FILEMODE_ISDIR);
-    al_destroy_fs_entry(entry);
-    return directory;
+// What an error from looking the folder up means to the player.
+std::string folder_error_text(int err, const std::string& dir) {
+    if (err == EACCES || err == EPERM)
+        return "permission denied";
+    if (err == ENAMETOOLONG)
+        return "its path is " + std::to_string(dir.size()) +
+               " characters long, more than the system takes";
+    if (err == ENOTDIR)
+        return "a part of its path is not a folder";
+    if (err == ELOOP)
+        return "too many symbolic links in its path";
+    std::string text = std::strerror(err);
+    if (!text.empty())
+        text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 // The XDG rules: a relative path in the environment is ignored, as it would
@@ -271,12 +297,30 @@ std::string joined(std::string base, const char* rest) {
     return base + "/" + rest;
 }
 
-// Mounted first, so the player's copy of a file wins over the shipped one. A
-// folder that is missing or is no folder is passed over: most players have none.
+// A path of thousands of characters would make a line of thousands: its
+// middle is left out.
+std::string shown_path(const std::string& path) {
+    constexpr size_t SHOWN_END = 60;
+    if (path.size() <= 3 * SHOWN_END)
+        return path;
+    return path.substr(0, SHOWN_END) + "..." + path.substr(path.size() - SHOWN_END);
+}
+
+// Mounted first, so the player's copy of a file wins over the shipped one. The
+// folder is a convenience: one that is missing is passed over in silence (most
+// players have none), and one that cannot be used is passed over with a line
+// that says why, so the game runs on its own data rather than blaming it.
 void mount_player_dir() {
-    std::string dir = player_data_dir();
-    if (!dir.empty() && is_directory(dir))
-        PHYSFS_mount(dir.c_str(), nullptr, 1);
+    const std::string dir = player_data_dir();
+    if (dir.empty())
+        return;
+    const PlayerDirCheck check = check_player_dir(dir);
+    std::string reason = check.reason;
+    if (check.state == PlayerDirState::Usable && !PHYSFS_mount(dir.c_str(), nullptr, 1))
+        reason = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+    if (!reason.empty())
+        say("Player folder skipped",
+            shown_path(dir) + ": " + reason + "; the game reads its own data");
 }
 
 // Appends "data" to resources_path, mounts it, and takes the component off again.
@@ -296,15 +340,17 @@ bool mount_data_dir() {
     return false;
 }
 
-// The archive is optional: a missing or broken one leaves the search path as
-// it was, and so does one that is no plain file (a named pipe would block).
-void mount_extra_archive() {
+// The archive is optional: a missing one, or one that is no plain file or no
+// zip, leaves the search path as it was. One the game will not mount (see
+// app/extra_archive.h) is named on standard error with the reason.
+void mount_archive_beside_executable() {
     al_set_path_filename(resources_path, EXTRA_ARCHIVE);
-    // Tested at the very path that is mounted, not relative to the working directory.
-    std::string archive = native_path(resources_path);
+    // Read at the very path that is mounted, not relative to the working directory.
+    const std::string archive = native_path(resources_path);
     al_set_path_filename(resources_path, nullptr);
-    if (is_regular_file(archive))
-        PHYSFS_mount(archive.c_str(), nullptr, 1);
+    const std::string refusal = mount_extra_archive(archive);
+    if (!refusal.empty())
+        say("Archive not used", archive + ": " + refusal);
 }
 
 bool mount_virtual_file_system() {
@@ -325,7 +371,7 @@ bool mount_virtual_file_system() {
     mount_player_dir();
     if (!mount_data_dir())
         return false;
-    mount_extra_archive();
+    mount_archive_beside_executable();
     return true;
 }
 
@@ -356,8 +402,56 @@ std::string player_data_dir() {
     return player_data_dir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
+PlayerDirCheck check_player_dir(const std::string& dir) {
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return {PlayerDirState::Missing, ""};
+        return {PlayerDirState::Unusable, folder_error_text(errno, dir)};
+    }
+    if (stat(dir.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return {PlayerDirState::Unusable, "a symbolic link to a folder that does not exist"};
+        return {PlayerDirState::Unusable, folder_error_text(errno, dir)};
+    }
+    if (!S_ISDIR(st.st_mode))
+        return {PlayerDirState::Unusable, "not a folder"};
+    if (access(dir.c_str(), X_OK) != 0)
+        return {PlayerDirState::Unusable, folder_error_text(errno, dir)};
+    // The folder itself may be fine and its files still out of reach: a path
+    // a few characters short of the system's limit has no room for their names.
+    for (const char* name : PLAYER_FILES) {
+        const std::string file = joined(dir, name);
+        if (lstat(file.c_str(), &st) == 0 || errno == ENOENT)
+            continue;
+        if (errno == ENAMETOOLONG)
+            return {PlayerDirState::Unusable,
+                    "its path is " + std::to_string(dir.size()) +
+                        " characters long, too long for the files in it to be opened"};
+        return {PlayerDirState::Unusable, folder_error_text(errno, dir)};
+    }
+    return {PlayerDirState::Usable, ""};
+}
+
+std::string pulse_socket_path(const char* runtime_dir) {
+    return is_absolute(runtime_dir) ? joined(runtime_dir, "pulse/native") : "";
+}
+
+const char* quiet_audio_driver(const char* pulse_server, bool pulse_socket, bool oss_device) {
+    if ((pulse_server && pulse_server[0]) || pulse_socket)
+        return "pulseaudio";
+    if (oss_device)
+        return "oss";
+    return nullptr;
+}
+
 std::string asset_path(const char* name) {
     const char* dir = PHYSFS_isInit() ? PHYSFS_getRealDir(name) : nullptr;
+    // PhysicsFS finds no entry of the archive it cannot read the local header
+    // of, and none of an archive it was never given; the archive's directory
+    // still says the file is there.
+    if (!dir && !extra_archive.path.empty() && find_zip_entry(extra_archive.index, name))
+        dir = extra_archive.path.c_str();
     if (!dir)
         return name;
     std::string path = dir;
@@ -368,9 +462,13 @@ std::string asset_path(const char* name) {
     return path + name;
 }
 
-void report_error(const char* heading, const std::string& text) {
+void say(const char* heading, const std::string& text) {
     std::fprintf(stderr, "plumrae: %s: %s\n", heading, text.c_str());
     std::fflush(stderr);
+}
+
+void report_error(const char* heading, const std::string& text) {
+    say(heading, text);
     // Starting the add-on brings up GTK, which costs about a tenth of a second
     // without a window manager, so it is started only when there is something
     // to say. Before al_init the box may be shown without it.
@@ -386,6 +484,16 @@ void report_error(const char* heading, const std::string& text) {
     error_box_shown = true;
     if (allegro_installed)
         handle_display_loss();
+}
+
+void prepare_process() {
+    // open() takes the lowest free descriptor, so in this order each closed
+    // one is the one filled.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDWR) == -1)
+            break; // no /dev/null: nothing better to put there
+    }
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool take_error_box_shown() {

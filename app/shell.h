@@ -5,9 +5,11 @@
 // and event_queue (keyboard, display, timer, mouse, in that order), sets the
 // non-premultiplied
 // blender and mounts the PhysicsFS search path: the player's own folder when it
-// exists, then the "data" directory beside the executable, then the optional
-// "extradata.zip"; it then switches file access to PhysicsFS. Screens borrow
-// these objects and never destroy them.
+// exists and can be used, then the "data" directory beside the executable, then
+// the optional "extradata.zip" when it may be (app/extra_archive); a folder or
+// archive passed over is named in one line on standard error. It then switches
+// file access to PhysicsFS. Sound is started only through a driver that writes
+// no file. Screens borrow these objects and never destroy them.
 // shut_down releases whatever start_up managed to create, so it is safe after
 // a start-up that failed part-way. switch_full_screen, acknowledge_display_resize
 // and follow_display_size let the screens follow the display's size as the
@@ -49,6 +51,14 @@ struct DisplaySize {
     int height;
 };
 
+// The first thing main does, before anything opens a file: each of the
+// descriptors 0, 1 and 2 that is closed is opened on /dev/null, so the next
+// file or socket opened (the X connection) never takes the place of standard
+// error, where every message of the game goes; and SIGPIPE is ignored, so a
+// write to a connection that has gone (the X server's) fails with EPIPE and
+// is handled, instead of ending the process by a signal.
+void prepare_process();
+
 // True when everything the game cannot do without is ready. On false the
 // caller still calls shut_down.
 bool start_up(const char* argv0, const DisplayRequest& request = DisplayRequest{});
@@ -87,11 +97,42 @@ std::string player_data_dir(const char* xdg_data_home, const char* home);
 // The same, from this process's environment.
 std::string player_data_dir();
 
+// Which of Allegro's audio drivers the game starts sound through ("pulseaudio"
+// or "oss", the names its configuration takes), or null for none, so that
+// starting sound writes no file. PulseAudio's client, asked to connect with no
+// server named, first works out its runtime directory: with XDG_RUNTIME_DIR
+// unset it makes ~/.config/pulse/<machine id>-runtime, a link to a new
+// /tmp/pulse-XXXXXX, whether a server answers or not; OpenAL probes PulseAudio
+// the same way. So PulseAudio is taken only when a server is plainly there
+// (pulse_server, the PULSE_SERVER variable, names one, or its socket lies in
+// XDG_RUNTIME_DIR), OSS when its device may be opened, and otherwise none:
+// the game plays no sound, so nothing is lost.
+const char* quiet_audio_driver(const char* pulse_server, bool pulse_socket, bool oss_device);
+// XDG_RUNTIME_DIR/pulse/native, where a running PulseAudio (or PipeWire's
+// stand-in) listens; "" when runtime_dir is unset, empty or relative.
+std::string pulse_socket_path(const char* runtime_dir);
+
+// Whether the player's folder can be used: Missing when nothing is there
+// (no fault: most players have none), Unusable with a reason the player can
+// read when something is there that the game cannot read its files from (no
+// folder, no permission, a path too long for the names of the files in it).
+enum class PlayerDirState { Usable, Missing, Unusable };
+struct PlayerDirCheck {
+    PlayerDirState state;
+    std::string reason; // empty unless Unusable
+};
+PlayerDirCheck check_player_dir(const std::string& dir);
+
 // Where the copy of an asset that the game reads lies: the folder or archive
 // of the search path that holds it, then its name, so a message names the very
-// file at fault. Returns the bare name when no mount holds it or PhysicsFS is
-// not started.
+// file at fault; an entry of "extradata.zip" is named so even when PhysicsFS
+// cannot read it or the archive is not used. Returns the bare name when
+// nothing holds it or PhysicsFS is not started.
 std::string asset_path(const char* name);
+
+// The line "plumrae: <heading>: <text>" on standard error, and nothing else:
+// for what the player should know but that stops nothing.
+void say(const char* heading, const std::string& text);
 
 // Says what went wrong: the line "plumrae: <heading>: <text>" on standard
 // error, then a native error box titled "Error". Blocks until the box is

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 BoardGeometry board_geometry(float margin_x) {
     BoardGeometry geometry;
@@ -43,19 +44,54 @@ WordSet fresh_set() {
     return set;
 }
 
+// A working stream finds a free cell within a few dozen attempts (at worst 24
+// of the 54 cells of the smallest board are free and acceptable); it fails a
+// thousand in a row with a chance below 1e-250. A stream that has stopped
+// varying, a state of all zeros, would be refused for ever. So past that many
+// attempts the cell is taken in a fixed order instead, and the board is still
+// whole. A working stream never comes near the bound, so its boards are those
+// of the plain rule, draw for draw.
+constexpr int PLACE_ATTEMPTS = 1000;
+// Likewise for whole layouts: about one in a hundred walls a tile in, so a
+// hundred in a row never happens to a working stream.
+constexpr int LAYOUT_ATTEMPTS = 100;
+
+bool acceptable(const Board& board, int column, int row) {
+    return board.cells[size_t(column)][size_t(row)] == 0 && column != board.player.column &&
+           row != board.player.row;
+}
+
+// The first acceptable cell nearest the character (steps along rows and
+// columns), ties in column-major order. Laid out in this order alone, word
+// tiles before scenery, a board is always finished: every scenery object lies
+// at least as far away as every word tile, so none stands on the shortest
+// path to one. (Columns - 1) x (rows - 1) >= 40 cells are acceptable on an
+// empty board and a board needs at most 17, so one is always found.
+void place_in_fixed_order(Board& board, CellCode code) {
+    const Player& player = board.player;
+    for (int distance = 1; distance < board.columns + board.rows; ++distance)
+        for (int column = 0; column < board.columns; ++column)
+            for (int row = 0; row < board.rows; ++row) {
+                const int away = std::abs(column - player.column) + std::abs(row - player.row);
+                if (away == distance && acceptable(board, column, row)) {
+                    board.cells[size_t(column)][size_t(row)] = code;
+                    return;
+                }
+            }
+}
+
 // Draws until a cell is accepted. Every attempt costs exactly two draws, column
 // first, rejected ones included: the boards of a seed depend on that order.
 void place(Rng& rng, Board& board, CellCode code) {
-    for (;;) {
+    for (int attempt = 0; attempt < PLACE_ATTEMPTS; ++attempt) {
         const int column = int(next_below(rng, board.columns));
         const int row = int(next_below(rng, board.rows));
-        const bool accepted = board.cells[size_t(column)][size_t(row)] == 0 &&
-                              column != board.player.column && row != board.player.row;
-        if (accepted) {
+        if (acceptable(board, column, row)) {
             board.cells[size_t(column)][size_t(row)] = code;
             return;
         }
     }
+    place_in_fixed_order(board, code);
 }
 
 // True when the character can walk to every word tile: a flood over free
@@ -95,15 +131,33 @@ bool every_tile_reachable(const Board& board) {
     return true;
 }
 
-// Word tiles set by set and slot by slot, then the scenery codes in order.
-void lay_out(Rng& rng, Board& board) {
-    for (std::vector<CellCode>& column : board.cells)
-        std::fill(column.begin(), column.end(), 0);
+// The codes of a board in the order they are placed: word tiles set by set and
+// slot by slot, then the scenery codes in order.
+std::vector<CellCode> codes_in_order(const Board& board) {
+    std::vector<CellCode> codes;
     for (int s = 0; s < board.set_count; ++s)
         for (int k = 0; k < SLOTS_PER_SET; ++k)
-            place(rng, board, word_tile_code(s, k));
+            codes.push_back(word_tile_code(s, k));
     for (CellCode code = 1; code <= SCENERY_CODES; ++code)
+        codes.push_back(code);
+    return codes;
+}
+
+void clear_cells(Board& board) {
+    for (std::vector<CellCode>& column : board.cells)
+        std::fill(column.begin(), column.end(), 0);
+}
+
+void lay_out(Rng& rng, Board& board) {
+    clear_cells(board);
+    for (CellCode code : codes_in_order(board))
         place(rng, board, code);
+}
+
+void lay_out_in_fixed_order(Board& board) {
+    clear_cells(board);
+    for (CellCode code : codes_in_order(board))
+        place_in_fixed_order(board, code);
 }
 
 } // namespace
@@ -122,9 +176,12 @@ void generate_level(Rng& rng, Board& board, const std::vector<HaikuEntry>& poems
     // board that cannot be finished would end the game for nobody's fault.
     // Such a layout is drawn again, from the same stream; a board that can be
     // finished, nearly every one, costs exactly the draws of one layout.
-    do {
+    for (int attempt = 0; attempt < LAYOUT_ATTEMPTS; ++attempt) {
         lay_out(rng, board);
-    } while (!every_tile_reachable(board));
+        if (every_tile_reachable(board))
+            return;
+    }
+    lay_out_in_fixed_order(board);
 }
 
 void destroy_board(Board& board) {

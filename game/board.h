@@ -5,7 +5,8 @@
 // word tiles of poems 0 to level and one scenery object of each code 1 to 5,
 // never in the player's row or column; destroy_board frees everything.
 // The board owns its cells, word sets and slots; the game releases them with
-// destroy_board. Generation draws from the game's Rng, two draws per attempt.
+// destroy_board. Generation draws from the game's Rng, two draws per attempt;
+// it always returns, with a whole board, even from a stream that never varies.
 #pragma once
 
 #include "util/rng.h"
@@ -72,7 +73,9 @@ Board create_board(int columns);
 // Requires level + 1 <= poems.size() and level <= 3. Given fewer poems it
 // makes only as many word sets as there are poems, so no set is without one.
 // A layout in which scenery shuts a word tile off from the character is laid
-// out again with further draws, so every board can be finished.
+// out again with further draws, so every board can be finished. Attempts are
+// bounded far above what a working stream needs; past the bound the cells
+// are taken nearest the character first, a layout that is always finished.
 void generate_level(Rng& rng, Board& board, const std::vector<HaikuEntry>& poems, int level);
 
 void destroy_board(Board& board);

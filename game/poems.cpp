@@ -5,6 +5,7 @@
 #include <allegro5/allegro_primitives.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <physfs.h>
 
@@ -12,16 +13,26 @@ namespace {
 
 const size_t READ_CHUNK = 64 * 1024;
 
+struct ReadOutcome {
+    bool ok;          // false on a read error
+    bool reached_end; // the file was read to its end
+    int64_t bytes;    // how many were read
+};
+
 // Feeds the file to the reader until it wants no more or the file ends.
-// False on a read error.
-bool read_into(ALLEGRO_FILE* file, PoemReader& reader) {
+ReadOutcome read_into(ALLEGRO_FILE* file, PoemReader& reader) {
     std::vector<char> chunk(READ_CHUNK);
+    ReadOutcome outcome{true, false, 0};
     for (;;) {
         size_t got = al_fread(file, chunk.data(), chunk.size());
-        if (got == 0)
-            return !al_ferror(file);
+        if (got == 0) {
+            outcome.ok = !al_ferror(file);
+            outcome.reached_end = outcome.ok;
+            return outcome;
+        }
+        outcome.bytes += int64_t(got);
         if (!feed_poem_reader(reader, chunk.data(), got))
-            return true;
+            return outcome;
     }
 }
 
@@ -111,10 +122,18 @@ bool load_poems(ALLEGRO_FONT* game_font, std::vector<HaikuEntry>& poems, std::st
     }
     std::vector<PoemFault> faults;
     PoemReader reader = start_poem_reader(size_t(LEVEL_COUNT), POEM_READ_MAX_BYTES, &faults);
-    const bool read_ok = read_into(file, reader);
+    const ReadOutcome read = read_into(file, reader);
+    const int64_t size = al_fsize(file);
     al_fclose(file);
-    if (!read_ok)
+    if (!read.ok)
         return set_error(error, std::string(POEM_FILE) + ": cannot be read");
+    // An entry of the archive whose compressed data is damaged ends early,
+    // with no error, and its poems would be blamed.
+    if (read.reached_end && size > read.bytes) {
+        return set_error(error, std::string(POEM_FILE) + ": damaged: it ends after " +
+                                    std::to_string(read.bytes) + " of its " + std::to_string(size) +
+                                    " bytes");
+    }
     std::vector<PoemRecord> records = finish_poem_reader(reader);
     if (const PoemFault* fault = first_file_fault(faults))
         return set_error(error, std::string(POEM_FILE) + ": " + describe_file_fault(*fault));

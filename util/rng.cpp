@@ -2,6 +2,18 @@
 
 #include <ctime>
 
+namespace {
+
+// The finaliser maps 0, and 0 alone, to 0, and xorshift128+ from a state of
+// two zero words draws 0 for ever: a clock that reads 0 (one never set, or a
+// test's) would give a game whose level generator never finds a free cell.
+// That one seed takes this fixed state word instead (the fractional part of
+// the golden ratio, a common non-zero constant); every other seed gives the
+// stream of the seeding table, untouched.
+constexpr uint64_t ZERO_SEED_STATE = 0x9e3779b97f4a7c15ULL;
+
+} // namespace
+
 uint64_t fmix64(uint64_t k) {
     k ^= k >> 33;
     k *= 0xff51afd7ed558ccdULL;
@@ -13,6 +25,8 @@ uint64_t fmix64(uint64_t k) {
 
 void seed_from_value(Rng& rng, uint64_t seconds) {
     rng.s0 = fmix64(seconds);
+    if (rng.s0 == 0)
+        rng.s0 = ZERO_SEED_STATE;
     rng.s1 = fmix64(rng.s0); // chained from the new s0, not from the time
 }
 

@@ -17,7 +17,8 @@ struct Rng {
 uint64_t fmix64(uint64_t k);
 
 // Seeds from time(), whole seconds since the Unix epoch. Tests fix that clock
-// by preloading a tiny library that replaces time().
+// by preloading a tiny library that replaces time(). The state is never all
+// zero: the seconds count 0 gets a fixed non-zero state of its own.
 void seed_from_time(Rng& rng);
 void seed_from_value(Rng& rng, uint64_t seconds);
 

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -364,6 +367,65 @@ TEST_P(Invariants, ManySeedsAtTheLastLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, Invariants, ::testing::ValuesIn(INVARIANT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stream that has stopped varying (a state of two zero words draws 0 for
+// ever) is refused cell after cell; the generator still returns, with a whole
+// board that can be finished. Run first in a child process of its own under an
+// alarm, so a generator that never returns fails the test instead of hanging it.
+class ZeroStreamDeathTest : public ::testing::TestWithParam<InvariantCase> {};
+
+bool zero_stream_boards_whole(const InvariantCase& c) {
+    GameState game;
+    build_game(game, 6, FIXTURE_SEED, c.margin_x);
+    game.rng = Rng{0, 0};
+    game.board.player.column = c.player_column;
+    game.board.player.row = c.player_row;
+    bool whole = true;
+    for (int level = 0; level <= LAST_LEVEL; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        generate_level(game.rng, game.board, game.poems, level);
+        expect_board_holds_level(game.board, level);
+        whole = whole && !::testing::Test::HasFailure();
+    }
+    destroy_board(game.board);
+    return whole;
+}
+
+TEST_P(ZeroStreamDeathTest, GenerationEndsWithAWholeBoard) {
+    const InvariantCase& c = GetParam();
+    ASSERT_EXIT(
+        {
+            alarm(10);
+            std::_Exit(zero_stream_boards_whole(c) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    zero_stream_boards_whole(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, ZeroStreamDeathTest, ::testing::ValuesIn(INVARIANT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The bounds are far above what a working stream needs: over many seeds and
+// every level, the boards are exactly those of the plain rule, laid out again
+// from the stream while a tile is walled in.
+TEST(Board, BoundsNeverChangeTheBoardOfAWorkingSeed) {
+    const Player home{0.0f, Direction::Down, 0, 0, 0, 0, false};
+    for (uint64_t seed = 1700000000ULL; seed < 1700002000ULL; ++seed) {
+        for (int level = 0; level <= LAST_LEVEL; ++level) {
+            Rng rng;
+            seed_from_value(rng, seed);
+            Replay plain = replay_level(rng, 9, 0, 0, level);
+            while (!every_tile_walkable(plain.cells, home))
+                plain = replay_level(plain.rng, 9, 0, 0, level);
+            GameState game;
+            build_game(game, 4, seed);
+            generate_level(game.rng, game.board, game.poems, level);
+            ASSERT_EQ(game.board.cells, plain.cells) << "seed " << seed << ", level " << level;
+            ASSERT_EQ(game.rng.s0, plain.rng.s0) << "seed " << seed << ", level " << level;
+            destroy_board(game.board);
+        }
+    }
+}
 
 // The plain placement rule now and then walls a word tile in behind scenery
 // (about one board in a hundred on 9 columns). Such a layout is drawn again

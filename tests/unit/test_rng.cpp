@@ -31,3 +31,27 @@ TEST(Rng, FinaliserMapsOnlyZeroToZero) {
     for (uint64_t t : {1ULL, 2ULL, 1500000000ULL, ~0ULL})
         EXPECT_NE(fmix64(t), 0u) << t;
 }
+
+// The finaliser maps 0 to 0, and a state of two zero words draws 0 for ever.
+// A clock that reads 0 gets a fixed non-zero state; every other seconds count
+// keeps the seeding of the table (s0 = fmix64(t), s1 = fmix64(s0)).
+TEST(Rng, SeedZeroGetsAStateThatDraws) {
+    Rng rng;
+    seed_from_value(rng, 0);
+    ASSERT_NE(rng.s0, 0u);
+    ASSERT_NE(rng.s1, 0u);
+    EXPECT_EQ(rng.s1, fmix64(rng.s0));
+    int zeros = 0;
+    for (int i = 0; i < 64; ++i)
+        zeros += next_u64(rng) == 0 ? 1 : 0;
+    EXPECT_EQ(zeros, 0);
+}
+
+TEST(Rng, EveryOtherSeedIsSeededAsTheTableSays) {
+    for (uint64_t t : {1ULL, 2ULL, 1500000000ULL, 1765843200ULL, ~0ULL}) {
+        Rng rng;
+        seed_from_value(rng, t);
+        EXPECT_EQ(rng.s0, fmix64(t)) << t;
+        EXPECT_EQ(rng.s1, fmix64(fmix64(t))) << t;
+    }
+}

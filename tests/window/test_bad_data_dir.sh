@@ -92,21 +92,6 @@ EOF
     echo "$BAD_DIR/failing"
 }
 
-# Runs the game as an ordinary user: root reads any directory whatever its mode.
-nobody_wrapper() {
-    chmod 711 "$WIN_TMP"
-    chmod 755 "$BAD_DIR"
-    # The leak checker of a sanitized build cannot stop the threads of a
-    # process that changed its user; the runs as root check for leaks.
-    cat >"$BAD_DIR/as_nobody" <<EOF
-#!/bin/sh
-export HOME="$BAD_DIR" ASAN_OPTIONS="\${ASAN_OPTIONS:-}:detect_leaks=0"
-exec setpriv --reuid=65534 --regid=65534 --clear-groups "$BAD_BIN"
-EOF
-    chmod 755 "$BAD_DIR/as_nobody"
-    echo "$BAD_DIR/as_nobody"
-}
-
 # case              | maker                       | outcome            | the reason given
 CASES="
 zip_not_a_zip       | make_zip_not_a_zip          | plays              |
@@ -176,7 +161,7 @@ while IFS='|' read -r name maker outcome reason; do
             win_start_game "$BAD_BIN"
         elif [ -r "$BAD_DATA/haiku.txt" ] && command -v setpriv >/dev/null; then
             echo "  $name: root reads a directory of mode 000, so the game runs as user 65534"
-            win_start_game "$(nobody_wrapper)"
+            win_start_game "$(bad_nobody_wrapper)"
         else
             echo "SKIP: $name: running as root, which reads any directory, and setpriv is missing"
             continue
@@ -204,7 +189,7 @@ if [ "$(id -u)" -ne 0 ]; then
     runner=$BAD_BIN
 elif command -v setpriv >/dev/null; then
     echo "  unreadable files: root reads a file of mode 000, so the game runs as user 65534"
-    runner=$(nobody_wrapper)
+    runner=$(bad_nobody_wrapper)
 else
     echo "SKIP: unreadable files: running as root, which reads any file, and setpriv is missing"
 fi

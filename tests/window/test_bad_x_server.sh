@@ -6,6 +6,11 @@
 # signal) and the line "plumrae: Display lost: ..." on stderr. Each trial has
 # an X server of its own, stopped by its pid; the time from the kill to the
 # game's end is printed as a figure.
+# One more trial makes the lost connection meet a write first, as it may on
+# a loaded machine: the game talks to its server through x_proxy.py, which
+# stops reading from it, so the game's next request fails with EPIPE. SIGPIPE
+# is ignored (its disposition is read from /proc first), so that too ends in
+# status 1 and the line, never in death by the signal (status 141).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
@@ -69,6 +74,43 @@ trial() {
     bad_ok "$name: status 1, $(grep '^plumrae: Display lost: ' "$GAME_STDERR" | head -n1)"
 }
 
+# The trial whose game writes into a connection its peer no longer reads.
+write_trial() {
+    local name=$1 x_pid proxy_pid display t0 status elapsed ignored
+    rm -f "$WIN_TMP/displayfd" "$WIN_TMP/proxy"
+    win_start_x 640x480x24
+    x_pid=${WIN_PIDS[${#WIN_PIDS[@]} - 1]}
+    mkfifo "$WIN_TMP/proxy"
+    python3 "$(dirname "$0")/x_proxy.py" "${DISPLAY#:}" >"$WIN_TMP/proxy" &
+    proxy_pid=$!
+    WIN_PIDS+=("$proxy_pid")
+    read -r -t 20 display <"$WIN_TMP/proxy" || win_fail "$name: the X proxy did not start"
+    : >"$GAME_STDERR"
+    DISPLAY=$display win_start_game --fixed-time 1700000000 "$BAD_BIN"
+    win_wait_window || win_fail "$name: no game window"
+    win_pointer_into 5 5
+    bad_wait_menu || win_fail "$name: the title menu never came up"
+    # Bit 13 of the ignored-signal mask is SIGPIPE.
+    ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$GAME_PID/status")
+    (((16#$ignored >> 12) & 1)) || win_fail "$name: SIGPIPE is not ignored (SigIgn $ignored)"
+    t0=$(bad_now_ms)
+    kill -USR1 "$proxy_pid"
+    status=0
+    win_wait_exit 20 || status=$?
+    elapsed=$(($(bad_now_ms) - t0))
+    kill "$proxy_pid" "$x_pid" 2>/dev/null
+    wait "$proxy_pid" "$x_pid" 2>/dev/null || true
+    forget_pid "$proxy_pid"
+    forget_pid "$x_pid"
+    forget_pid "$GAME_PID"
+    [ "$status" -ne 124 ] || win_fail "$name: the game still ran 20 s after its connection broke"
+    [ "$status" -eq 1 ] || win_fail "$name: status $status, expected 1 (141 is death by SIGPIPE)"
+    grep -q '^plumrae: Display lost: ' "$GAME_STDERR" ||
+        win_fail "$name: no \"plumrae: Display lost:\" line on stderr"
+    echo "figure: $name: the game ended $elapsed ms after its writes began to fail"
+    bad_ok "$name: status 1, $(grep '^plumrae: Display lost: ' "$GAME_STDERR" | head -n1)"
+}
+
 bad_make_dir x_server
 
 # name      | where  | signal
@@ -87,3 +129,4 @@ while IFS='|' read -r name where signal; do
     [ -n "$name" ] || continue
     trial "$name" "$where" "$signal"
 done <<<"$CASES"
+write_trial write_refused

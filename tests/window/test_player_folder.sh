@@ -3,6 +3,9 @@
 # when XDG_DATA_HOME is unset, empty or relative), is searched before the
 # game's data: a file there is the one the game reads, and a message about it
 # names that copy. A missing folder is no error, and the game creates nothing.
+# A folder that cannot be used (no permission, not a folder, a path too long
+# for the files in it) is skipped with one line on stderr that names it and
+# says why, and the game plays on its own data.
 #
 # One game lives through the Play cases while the test edits the folder
 # between games, as a player would: the files are read afresh at each Play.
@@ -62,6 +65,66 @@ mkdir -p "$home/.local/share/plumrae"
 echo "not a font either" >"$home/.local/share/plumrae/jap.otf"
 XDG_DATA_HOME=player HOME=$home start_with_broken_font \
     "with a relative XDG_DATA_HOME, HOME's folder is read" "$home/.local/share/plumrae/jap.otf"
+
+# --- a folder the game cannot use ------------------------------------------------
+# Each row makes the folder unusable in its own way; the game starts, says in
+# one line on stderr that it skips the folder and why, and plays on its own
+# data. The folder with no permission needs an ordinary user (root reads any
+# folder): that row runs the game as user 65534, as the bad-data tests do.
+rm -rf "$mine"
+make_mode_000() { mkdir -p "$mine" && chmod 000 "$mine"; }
+make_a_file() { echo "not a folder" >"$mine"; }
+# XDG_DATA_HOME/plumrae 4,088 characters long: the folder itself can be looked
+# up, but a file name after it passes the system's 4,096 bytes.
+make_path_4088() {
+    XDG_DATA_HOME=$(python3 - "$WIN_TMP/long" <<'EOF'
+import os, sys
+path = sys.argv[1]
+while len(path) + 201 + len("/plumrae") < 4088:
+    path += "/" + "d" * 200
+path += "/" + "e" * (4088 - len("/plumrae") - len(path) - 1)
+os.makedirs(path + "/plumrae")
+print(path)
+EOF
+)
+    export XDG_DATA_HOME
+    mine="$XDG_DATA_HOME/plumrae"
+}
+
+# case        | maker          | runs as | the reason given
+FOLDER_CASES="
+mode_000      | make_mode_000  | nobody  | permission denied
+a_file        | make_a_file    | root    | not a folder
+path_4088     | make_path_4088 | root    | its path is 4088 characters long, too long for the files in it to be opened
+"
+while IFS='|' read -r name maker runner reason; do
+    name=$(echo $name) maker=$(echo $maker) runner=$(echo $runner)
+    reason=$(echo "$reason" | sed 's/^ *//; s/ *$//')
+    [ -n "$name" ] || continue
+    $maker
+    : >"$GAME_STDERR"
+    bin=$BAD_BIN
+    if [ "$runner" = nobody ] && [ "$(id -u)" -eq 0 ]; then
+        command -v setpriv >/dev/null || {
+            echo "SKIP: $name: running as root, which reads any folder, and setpriv is missing"
+            continue
+        }
+        bin=$(bad_nobody_wrapper)
+    fi
+    BAD_BIN=$bin bad_start_to_menu "$name"
+    said=$(grep '^plumrae:' "$GAME_STDERR")
+    [ "$(echo "$said" | wc -l)" -eq 1 ] || win_fail "$name: not one line on stderr: $said"
+    echo "$said" | grep -q "^plumrae: Player folder skipped: .*plumrae: $reason; the game reads its own data\$" ||
+        win_fail "$name: the line does not name the folder and say \"$reason\": $said"
+    echo "  $name: $(echo "$said" | cut -c1-200)"
+    bad_play_runs "$name"
+    bad_check_memory "$name"
+    echo "figure: $name: peak resident memory $(($(bad_peak_kb) / 1024)) MB"
+    bad_quit
+    chmod 755 "$mine" 2>/dev/null || true
+    rm -rf "$mine"
+    bad_ok "$name: the folder skipped with a line, the game played on its own data"
+done <<<"$FOLDER_CASES"
 
 # --- no folder at all -----------------------------------------------------------
 export XDG_DATA_HOME="$WIN_TMP/nobody"

@@ -26,6 +26,8 @@
 #   bad_check_memory CASE          fail if the game's peak resident memory (VmHWM) has
 #                                  reached BAD_MEMORY_LIMIT_MB (not judged in a
 #                                  sanitized build, whose shadow memory counts too)
+#   bad_nobody_wrapper             write a script that runs BAD_BIN as user 65534 (root reads
+#                                  any file whatever its mode); prints its path
 #   bad_quit CASE                  Escape in the menu: status 0
 #   bad_ok CASE                    print the case as passed
 #
@@ -170,6 +172,20 @@ bad_play_runs() {
     win_pointer_into 5 5
     win_key Escape
     bad_wait_menu || win_fail "$name: Escape did not bring the title menu back"
+}
+
+bad_nobody_wrapper() {
+    chmod 711 "$WIN_TMP"
+    chmod 755 "$BAD_DIR"
+    # The leak checker of a sanitized build cannot stop the threads of a
+    # process that changed its user; the runs as root check for leaks.
+    cat >"$BAD_DIR/as_nobody" <<EOF
+#!/bin/sh
+export HOME="$BAD_DIR" ASAN_OPTIONS="\${ASAN_OPTIONS:-}:detect_leaks=0"
+exec setpriv --reuid=65534 --regid=65534 --clear-groups "$BAD_BIN"
+EOF
+    chmod 755 "$BAD_DIR/as_nobody"
+    echo "$BAD_DIR/as_nobody"
 }
 
 bad_quit() {

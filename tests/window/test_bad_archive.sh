@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# An "extradata.zip" that PhysicsFS must not be given, or whose entries the
+# game must not read. "data" has no haiku.txt, so the poems are looked for in
+# the archive. An archive of more than 4,096 entries, or one in which a name
+# the game reads is a symbolic link (a chain of 65,000 or of 3,000 links, a
+# loop, a link to a folder), is not mounted: one line on stderr at start-up
+# says why, and Play names the archive and says it again. An encrypted entry,
+# one compressed by a method the game cannot read, and one whose local header
+# disagrees with the directory are each refused at Play with the archive
+# named and the cause in words, and so is one whose compressed data does not
+# inflate to the size the archive lists. A link under another name is harmless, and an archive of 4,096
+# entries is used: both play. Every row is a game of its
+# own; the CPU the game spent up to the menu is printed as a figure, and its
+# peak memory is checked. The archives are made here, by bad_data/make_zip.py.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/game_lib.sh"
+source "$(dirname "$0")/bad_data/bad_lib.sh"
+
+MAKE_ZIP="$(dirname "$0")/bad_data/make_zip.py"
+
+# make_archive KIND ARGS...: extradata.zip beside the copy's binary, holding
+# the shipped poems where a kind holds a poem; "data" keeps no haiku.txt.
+make_archive() {
+    mv "$BAD_DATA/haiku.txt" "$BAD_DIR/poems.txt"
+    python3 "$MAKE_ZIP" "$BAD_DIR/extradata.zip" "$@" "$BAD_DIR/poems.txt" ||
+        win_fail "make_zip.py $* failed"
+}
+# Info-ZIP's own encryption, with a password the game is never given.
+make_encrypted() {
+    mv "$BAD_DATA/haiku.txt" "$BAD_DIR/haiku.txt"
+    (cd "$BAD_DIR" && zip -q -P secret extradata.zip haiku.txt && rm haiku.txt)
+}
+
+# CPU time (user and system) the game has spent, in ms.
+cpu_ms() {
+    awk -v hz="$(getconf CLK_TCK)" '{ print int(($14 + $15) * 1000 / hz) }' "/proc/$GAME_PID/stat"
+}
+
+ARCHIVE_REFUSED="in it is a symbolic link, which the game does not follow inside an archive"
+LINK_REFUSED="haiku.txt: a symbolic link inside the archive, which the game does not follow, so the archive is not used"
+
+# case             | maker                      | said at start-up                                   | at Play: refused with this, or "plays"
+CASES="
+link_chain_65000   | make_archive chain 65000   | it lists 65001 entries, more than the 4096 the game reads | haiku.txt: not found in the game's data; BAD_ZIP is not used: it lists 65001 entries, more than the 4096 the game reads
+link_chain_3000    | make_archive chain 3000    | haiku.txt $ARCHIVE_REFUSED                          | $LINK_REFUSED
+link_loop          | make_archive loop          | haiku.txt $ARCHIVE_REFUSED                          | $LINK_REFUSED
+link_to_a_folder   | make_archive link_to_dir   | haiku.txt $ARCHIVE_REFUSED                          | $LINK_REFUSED
+entries_65001      | make_archive entries 65001 | it lists 65001 entries, more than the 4096 the game reads | haiku.txt: not found in the game's data; BAD_ZIP is not used: it lists 65001 entries, more than the 4096 the game reads
+encrypted          | make_encrypted             |                                                     | haiku.txt: encrypted inside the archive, and the game takes no password
+method_bzip2       | make_archive method 12     |                                                     | haiku.txt: compressed inside the archive by a method the game does not read (method 12; it reads stored and deflated entries)
+header_says_deflated | make_archive header_says 8 |                                                   | haiku.txt: damaged inside the archive: its local header does not match the archive's directory
+deflate_damaged    | make_archive bad_deflate   |                                                     | haiku.txt: damaged: it ends after
+link_elsewhere     | make_archive link_beside   |                                                     | plays
+entries_4096       | make_archive entries 4096  |                                                     | plays
+"
+
+win_start_x 640x480x24
+while IFS='|' read -r name maker said outcome; do
+    name=$(echo $name)
+    said=$(echo "$said" | sed 's/^ *//; s/ *$//')
+    outcome=$(echo "$outcome" | sed 's/^ *//; s/ *$//')
+    [ -n "$name" ] || continue
+    bad_make_dir "$name"
+    $maker
+    zip_path="$BAD_DIR/extradata.zip"
+    : >"$GAME_STDERR"
+    bad_start_to_menu "$name"
+    echo "  figure: $name: CPU to the menu $(cpu_ms) ms"
+    lines=$(grep -c '^plumrae:' "$GAME_STDERR")
+    if [ -n "$said" ]; then
+        grep -qxF "plumrae: Archive not used: $zip_path: $said" "$GAME_STDERR" ||
+            win_fail "$name: no start-up line saying \"$said\": $(cat "$GAME_STDERR")"
+        [ "$lines" -eq 1 ] || win_fail "$name: $lines lines at start-up, not one: $(cat "$GAME_STDERR")"
+        echo "  $name: $(grep '^plumrae:' "$GAME_STDERR" | cut -c1-200)"
+    else
+        [ "$lines" -eq 0 ] || win_fail "$name: unexpected line at start-up: $(cat "$GAME_STDERR")"
+    fi
+    if [ "$outcome" = plays ]; then
+        bad_play_runs "$name"
+    else
+        # The archive is named in the message, whether through the file's
+        # path inside it or in the reason.
+        bad_play_refused "$name" "$zip_path" "${outcome//BAD_ZIP/$zip_path}"
+    fi
+    bad_check_memory "$name"
+    echo "figure: $name: peak resident memory $(($(bad_peak_kb) / 1024)) MB"
+    bad_quit
+    bad_ok "$name"
+done <<<"$CASES"
