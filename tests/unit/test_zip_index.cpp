@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -76,7 +77,7 @@ Shape commented(int delta) {
 Shape zip64(std::string prefix = "") {
     Shape s;
     s.zip64 = true;
-    s.prefix = prefix;
+    s.prefix = std::move(prefix);
     return s;
 }
 Shape claiming(int64_t count) {
