@@ -15,38 +15,26 @@ namespace {
 
 const char* const NOT_FOUND = "not found in the game's data";
 
-// What a file that is not a plain one is, by its mode (links followed).
+// What stands at a path, by its mode (links followed).
 struct KindName {
     mode_t kind;
-    const char* reason;
+    const char* name;
 };
 
 // clang-format off
 const KindName KIND_NAMES[] = {
-    // kind      reason
-    {S_IFDIR,  "a directory, not a file"},
-    {S_IFIFO,  "a named pipe (FIFO), not a file"},
-    {S_IFCHR,  "a device, not a file"},
-    {S_IFBLK,  "a device, not a file"},
-    {S_IFSOCK, "a socket, not a file"},
+    // kind      name
+    {S_IFREG,  "a file"},
+    {S_IFDIR,  "a directory"},
+    {S_IFIFO,  "a named pipe (FIFO)"},
+    {S_IFCHR,  "a device"},
+    {S_IFBLK,  "a device"},
+    {S_IFSOCK, "a socket"},
 };
 // clang-format on
 
-std::string error_text(int err) {
-    if (err == EACCES || err == EPERM)
-        return "permission denied";
-    std::string text = std::strerror(err);
-    if (!text.empty())
-        text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
-}
-
 AssetFileCheck check_mode(mode_t mode) {
-    for (const KindName& k : KIND_NAMES) {
-        if ((mode & S_IFMT) == k.kind)
-            return {AssetFileState::NotPlain, k.reason};
-    }
-    return {AssetFileState::NotPlain, "not a plain file"};
+    return {AssetFileState::NotPlain, std::string(file_kind_name(mode)) + ", not a file"};
 }
 
 AssetFileCheck check_path(const std::string& path, const char* not_found) {
@@ -58,14 +46,14 @@ AssetFileCheck check_path(const std::string& path, const char* not_found) {
             return {AssetFileState::Missing, "a symbolic link to a file that does not exist"};
         if (err == ENOENT || err == ENOTDIR)
             return {AssetFileState::Missing, not_found};
-        return {AssetFileState::Unreadable, error_text(err)};
+        return {AssetFileState::Unreadable, file_error_text(err)};
     }
     if (!S_ISREG(st.st_mode))
         return check_mode(st.st_mode);
     // Root may read a file of mode 000; an ordinary player may not, and is
     // told so rather than "not found".
     if (access(path.c_str(), R_OK) != 0)
-        return {AssetFileState::Unreadable, error_text(errno)};
+        return {AssetFileState::Unreadable, file_error_text(errno)};
     return {AssetFileState::Plain, ""};
 }
 
@@ -164,6 +152,23 @@ AssetFileCheck check_asset_file(const char* name) {
     if (physfs_files_in_use())
         return check_in_search_path(name);
     return check_native_file(name);
+}
+
+const char* file_kind_name(unsigned mode) {
+    for (const KindName& k : KIND_NAMES) {
+        if ((mode & S_IFMT) == k.kind)
+            return k.name;
+    }
+    return "something else";
+}
+
+std::string file_error_text(int err) {
+    if (err == EACCES || err == EPERM)
+        return "permission denied";
+    std::string text = std::strerror(err);
+    if (!text.empty())
+        text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 AssetFileCheck check_native_file(const char* path) {

@@ -42,6 +42,16 @@ struct AssetFileCheck {
 AssetFileCheck check_asset_file(const char* name);
 AssetFileCheck check_native_file(const char* path);
 
+// What stands at a path that is not the plain file or the folder asked for,
+// by its mode (links followed): "a directory", "a named pipe (FIFO)", "a
+// device", "a socket", "a file"; "something else" for any other mode. The
+// folder checks of app/shell say "<kind>, not a directory" with it.
+const char* file_kind_name(unsigned mode);
+
+// An error of the system in the player's words: "permission denied" for a
+// refused access, else the system's own text begun in lower case.
+std::string file_error_text(int err);
+
 // "<name>: <what is wrong>", for a check whose state is not Plain; for
 // Unreadable it reads "<name>: cannot be opened (<reason>)".
 std::string asset_file_message(const char* name, const AssetFileCheck& check);

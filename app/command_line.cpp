@@ -87,10 +87,9 @@ CommandLine parse_window_option(int argc, const char* const* argv) {
 }
 
 void write_help(std::FILE* out) {
-    const std::string data = game_data_dir();
-    // extradata.zip lies beside "data", in the same directory.
-    const std::string archive =
-        data.empty() ? "" : data.substr(0, data.size() - std::strlen("data")) + "extradata.zip";
+    const GamePlaces places = game_places_of_this_program();
+    const std::string& data = places.data_dir;
+    const std::string& archive = places.archive;
     std::fputs(USAGE, out);
     std::fputs("Walk a small board and gather the scattered words of haiku.\n"
                "With no option the game starts, full-screen on the first monitor.\n"
@@ -194,20 +193,15 @@ int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* e
     return EXIT_ANSWERED;
 }
 
-std::string game_data_dir() {
+GamePlaces game_places_of_this_program() {
     char executable[PATH_MAX];
     if (!realpath("/proc/self/exe", executable))
-        return "";
+        return {};
     ALLEGRO_PATH* path = al_create_path(executable);
     if (!path)
-        return "";
+        return {};
     al_set_path_filename(path, nullptr);
-    trim_build_config_dir(path);
-    al_append_path_component(path, "data");
-    // A directory path's text ends in a separator; the place is named without one.
-    std::string dir = al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP);
+    GamePlaces places = game_places(path);
     al_destroy_path(path);
-    if (dir.size() > 1 && dir.back() == ALLEGRO_NATIVE_PATH_SEP)
-        dir.pop_back();
-    return dir;
+    return places;
 }

@@ -41,7 +41,7 @@ struct CommandLine {
 CommandLine parse_command_line(int argc, const char* const* argv);
 int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* err);
 
-// The "data" directory start_up would mount for this executable, found the same
-// way (from its real path, one build-configuration directory dropped) but
-// without starting the library. Returns "" when the executable's path is unknown.
-std::string game_data_dir();
+// The places start_up would mount for this executable (app/shell.h's
+// game_places), found from its real path without starting the library. Both
+// "" when the executable's path is unknown.
+GamePlaces game_places_of_this_program();

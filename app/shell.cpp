@@ -246,6 +246,13 @@ bool create_timer_and_queue() {
     return true;
 }
 
+// The root: an absolute path's text starts with an empty component, so the
+// root has that one or none.
+bool names_no_directory(const ALLEGRO_PATH* path) {
+    const int n = al_get_path_num_components(path);
+    return n == 0 || (n == 1 && al_get_path_component(path, 0)[0] == '\0');
+}
+
 std::string native_path(const ALLEGRO_PATH* path) {
     return al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP);
 }
@@ -261,11 +268,7 @@ std::string not_a_directory(std::string path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return std::string();
-    if (S_ISREG(st.st_mode))
-        return "it is a file, not a directory";
-    if (S_ISFIFO(st.st_mode))
-        return "it is a named pipe (FIFO), not a directory";
-    return "it is not a directory";
+    return std::string("it is ") + file_kind_name(st.st_mode) + ", not a directory";
 }
 
 // What an error from looking the folder up means to the player.
@@ -279,10 +282,7 @@ std::string folder_error_text(int err, const std::string& dir) {
         return "a part of its path is not a folder";
     if (err == ELOOP)
         return "too many symbolic links in its path";
-    std::string text = std::strerror(err);
-    if (!text.empty())
-        text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
+    return file_error_text(err);
 }
 
 // The XDG rules: a relative path in the environment is ignored, as it would
@@ -323,11 +323,7 @@ void mount_player_dir() {
             shown_path(dir) + ": " + reason + "; the game reads its own data");
 }
 
-// Appends "data" to resources_path, mounts it, and takes the component off again.
-bool mount_data_dir() {
-    al_append_path_component(resources_path, DATA_DIR);
-    std::string dir = native_path(resources_path);
-    al_remove_path_component(resources_path, -1);
+bool mount_data_dir(const std::string& dir) {
     // PhysicsFS calls a "data" that is a plain file "not found"; the player is
     // told what is really there.
     std::string reason = not_a_directory(dir);
@@ -343,11 +339,8 @@ bool mount_data_dir() {
 // The archive is optional: a missing one, or one that is no plain file or no
 // zip, leaves the search path as it was. One the game will not mount (see
 // app/extra_archive.h) is named on standard error with the reason.
-void mount_archive_beside_executable() {
-    al_set_path_filename(resources_path, EXTRA_ARCHIVE);
+void mount_archive_beside_executable(const std::string& archive) {
     // Read at the very path that is mounted, not relative to the working directory.
-    const std::string archive = native_path(resources_path);
-    al_set_path_filename(resources_path, nullptr);
     const std::string refusal = mount_extra_archive(archive);
     if (!refusal.empty())
         say("Archive not used", archive + ": " + refusal);
@@ -360,18 +353,19 @@ bool mount_virtual_file_system() {
                                    "directory cannot be found.");
         return false;
     }
+    const GamePlaces places = game_places(resources_path);
     // An executable in a file-system root has no directory to keep a "data" beside;
     // a root-level "/data" is not taken for the game's own.
-    if (al_get_path_num_components(resources_path) == 0) {
+    if (places.data_dir.empty()) {
         report_error("Cannot run", "No data directory: the executable lies in the root " +
                                        native_path(resources_path) + ".");
         return false;
     }
     trim_build_config_dir(resources_path);
     mount_player_dir();
-    if (!mount_data_dir())
+    if (!mount_data_dir(places.data_dir))
         return false;
-    mount_archive_beside_executable();
+    mount_archive_beside_executable(places.archive);
     return true;
 }
 
@@ -400,6 +394,26 @@ std::string player_data_dir(const char* xdg_data_home, const char* home) {
 
 std::string player_data_dir() {
     return player_data_dir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+GamePlaces game_places(const ALLEGRO_PATH* executable_dir) {
+    if (names_no_directory(executable_dir))
+        return {};
+    ALLEGRO_PATH* dir = al_clone_path(executable_dir);
+    if (!dir)
+        return {};
+    GamePlaces places;
+    trim_build_config_dir(dir);
+    al_set_path_filename(dir, EXTRA_ARCHIVE);
+    places.archive = native_path(dir);
+    al_set_path_filename(dir, nullptr);
+    al_append_path_component(dir, DATA_DIR);
+    places.data_dir = native_path(dir);
+    al_destroy_path(dir);
+    // A directory is named without the separator its path's text ends in.
+    if (places.data_dir.size() > 1 && places.data_dir.back() == ALLEGRO_NATIVE_PATH_SEP)
+        places.data_dir.pop_back();
+    return places;
 }
 
 PlayerDirCheck check_player_dir(const std::string& dir) {

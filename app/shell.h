@@ -89,6 +89,19 @@ DisplaySize follow_display_size();
 // one was removed.
 bool trim_build_config_dir(ALLEGRO_PATH* path);
 
+// The game's own places, worked out from the directory that holds its
+// executable: the "data" directory and the "extradata.zip" beside it, once a
+// trailing build-configuration directory is dropped (trim_build_config_dir).
+// Start-up mounts them, --help names them and the collection checker looks for
+// the font there. Paths in the system's notation, the directory's without a
+// trailing separator; both "" when executable_dir has no component (an
+// executable in the root keeps no "data" beside it).
+struct GamePlaces {
+    std::string data_dir;
+    std::string archive;
+};
+GamePlaces game_places(const ALLEGRO_PATH* executable_dir);
+
 // The player's own folder, searched before "data", so a haiku.txt, tiles.png
 // or jap.otf there replaces the shipped one: XDG_DATA_HOME/plumrae, or
 // HOME/.local/share/plumrae when XDG_DATA_HOME is unset, empty or relative.

@@ -96,8 +96,9 @@ bool parse_options(int argc, char** argv, Options& options) {
 }
 
 // The copy of an asset the game would read for this player: their own, else
-// the one in "data" beside this program (as installed), else the build tree's,
-// which keeps this program in tools/ beside data/. Works from any working
+// the one in the game's "data" beside this program (as installed, where the
+// checker lies beside the game), else the build tree's, which keeps this
+// program in tools/ one level below the game. Works from any working
 // directory. Returns "" when none is there.
 std::string default_asset(const char* name) {
     std::vector<std::string> candidates;
@@ -106,15 +107,16 @@ std::string default_asset(const char* name) {
         candidates.push_back(player + "/" + name);
     ALLEGRO_PATH* dir = al_get_standard_path(ALLEGRO_RESOURCES_PATH);
     if (dir) {
-        al_set_path_filename(dir, name);
-        al_append_path_component(dir, "data");
-        candidates.push_back(al_path_cstr(dir, ALLEGRO_NATIVE_PATH_SEP));
-        al_remove_path_component(dir, -1);
+        const auto add_beside = [&](const ALLEGRO_PATH* beside) {
+            const std::string data = game_places(beside).data_dir;
+            if (!data.empty())
+                candidates.push_back(data + "/" + name);
+        };
+        add_beside(dir);
         if (al_get_path_num_components(dir) > 1 &&
             std::strcmp(al_get_path_component(dir, -1), "tools") == 0) {
             al_remove_path_component(dir, -1);
-            al_append_path_component(dir, "data");
-            candidates.push_back(al_path_cstr(dir, ALLEGRO_NATIVE_PATH_SEP));
+            add_beside(dir);
         }
         al_destroy_path(dir);
     }

@@ -178,7 +178,7 @@ TEST(CommandLine, HelpGoesToStandardOutputWithThePlacesRead) {
                               "--window[=WIDTHxHEIGHT]", "320x240", "W A S D", "Enter, Space",
                               "F11, Alt+Enter", "Escape", "Nothing is saved"})
         EXPECT_NE(got.out.find(named), std::string::npos) << named << " in:\n" << got.out;
-    EXPECT_NE(got.out.find(game_data_dir()), std::string::npos) << got.out;
+    EXPECT_NE(got.out.find(game_places_of_this_program().data_dir), std::string::npos) << got.out;
 }
 
 TEST(CommandLine, VersionIsOneLine) {

@@ -49,6 +49,13 @@ TEST_P(TrimTable, RemovesOneTrailingBuildConfigurationDirectory) {
     const TrimCase& c = GetParam();
     ALLEGRO_PATH* path = al_create_path_for_directory(c.directory);
     ASSERT_NE(path, nullptr);
+    // The places the game mounts, names in its help and the checker reads from
+    // lie in the directory that is left, and the path handed in stays whole.
+    const GamePlaces places = game_places(path);
+    const std::string left = c.result;
+    EXPECT_EQ(places.data_dir, left == "/" ? "" : left + "data");
+    EXPECT_EQ(places.archive, left == "/" ? "" : left + "extradata.zip");
+    EXPECT_STREQ(al_path_cstr(path, '/'), c.directory);
     EXPECT_EQ(trim_build_config_dir(path), c.trimmed);
     EXPECT_EQ(std::string(al_path_cstr(path, '/')), c.result);
     al_destroy_path(path);
