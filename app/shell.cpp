@@ -246,6 +246,16 @@ bool create_timer_and_queue() {
     return true;
 }
 
+bool ends_in_build_config_dir(const ALLEGRO_PATH* path) {
+    if (al_get_path_num_components(path) == 0)
+        return false;
+    const char* last = al_get_path_component(path, -1);
+    for (const char* name : BUILD_CONFIG_DIRS)
+        if (std::strcmp(last, name) == 0)
+            return true;
+    return false;
+}
+
 // The root: an absolute path's text starts with an empty component, so the
 // root has that one or none.
 bool names_no_directory(const ALLEGRO_PATH* path) {
@@ -372,16 +382,10 @@ bool mount_virtual_file_system() {
 } // namespace
 
 bool trim_build_config_dir(ALLEGRO_PATH* path) {
-    if (al_get_path_num_components(path) == 0)
+    if (!ends_in_build_config_dir(path))
         return false;
-    const char* last = al_get_path_component(path, -1);
-    for (const char* name : BUILD_CONFIG_DIRS) {
-        if (std::strcmp(last, name) == 0) {
-            al_remove_path_component(path, -1);
-            return true;
-        }
-    }
-    return false;
+    al_remove_path_component(path, -1);
+    return true;
 }
 
 std::string player_data_dir(const char* xdg_data_home, const char* home) {
@@ -399,21 +403,12 @@ std::string player_data_dir() {
 GamePlaces game_places(const ALLEGRO_PATH* executable_dir) {
     if (names_no_directory(executable_dir))
         return {};
-    ALLEGRO_PATH* dir = al_clone_path(executable_dir);
-    if (!dir)
-        return {};
-    GamePlaces places;
-    trim_build_config_dir(dir);
-    al_set_path_filename(dir, EXTRA_ARCHIVE);
-    places.archive = native_path(dir);
-    al_set_path_filename(dir, nullptr);
-    al_append_path_component(dir, DATA_DIR);
-    places.data_dir = native_path(dir);
-    al_destroy_path(dir);
-    // A directory is named without the separator its path's text ends in.
-    if (places.data_dir.size() > 1 && places.data_dir.back() == ALLEGRO_NATIVE_PATH_SEP)
-        places.data_dir.pop_back();
-    return places;
+    // Worked on the path's text, which ends in a separator: the path itself is
+    // only read, and no other is made.
+    std::string dir = native_path(executable_dir);
+    if (ends_in_build_config_dir(executable_dir))
+        dir.erase(dir.size() - std::strlen(al_get_path_component(executable_dir, -1)) - 1);
+    return {dir + DATA_DIR, dir + EXTRA_ARCHIVE};
 }
 
 PlayerDirCheck check_player_dir(const std::string& dir) {

@@ -73,13 +73,13 @@ TextBox measure(const ALLEGRO_FONT* font, const char* text) {
 }
 
 bool load_fonts(MenuResources& res) {
-    // Both sizes pass the same checks as the game's font (app/font_file.h).
+    // Every size passes the same checks as the game's font (app/font_file.h).
     std::string why;
     res.title_font = load_checked_font(FONT_FILE, TITLE_FONT_SIZE, 0, &why);
     res.item_font = res.title_font
                         ? load_checked_font(FONT_FILE, ITEM_FONT_SIZE, ALLEGRO_TTF_MONOCHROME, &why)
                         : nullptr;
-    res.keys_font = res.item_font ? al_load_ttf_font(FONT_FILE, KEYS_FONT_SIZE, 0) : nullptr;
+    res.keys_font = res.item_font ? load_checked_font(FONT_FILE, KEYS_FONT_SIZE, 0, &why) : nullptr;
     if (res.keys_font)
         return true;
     if (res.item_font)
