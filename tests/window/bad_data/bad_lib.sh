@@ -12,6 +12,7 @@
 # (bad_share_launch, bad_run_play_cases); a fault that stops the start, or a
 # case whose process state matters, starts a game of its own inside its case.
 #
+#   bad_start_x                    the tests' X server, 640 x 480, with a window manager
 #   bad_make_dir NAME              copy the binary and all the data to WIN_TMP/NAME;
 #                                  sets BAD_DIR, BAD_BIN, BAD_DATA
 #   bad_start_to_menu CASE         start BAD_BIN and wait for the title menu
@@ -60,8 +61,8 @@
 # The first Return after an error box must start Play: a press the game does
 # not take fails the test.
 #
-# Screens are read with game_lib's driver: the menu is the screen it calls
-# "other" that shows the menu's white item and red title.
+# Screens are read with game_lib's driver: the menu is the screen that is
+# neither a board nor a poem and shows the menu's white item and red title.
 
 BAD_DIR=""
 BAD_BIN=""
@@ -69,8 +70,13 @@ BAD_DATA=""
 BAD_MARK=0
 BAD_BOX_SEEN_MS=0
 BAD_MEMORY_LIMIT_MB=300
-BAD_MENU_WHITE='#FFFFFF'
-BAD_MENU_RED='#FF0000'
+
+# A window manager, as on a player's desktop, answers the full-screen request
+# of each start at once; with none, the library waits a second for the answer.
+bad_start_x() {
+    win_start_x 640x480x24
+    win_start_wm
+}
 
 bad_make_dir() {
     BAD_DIR="$WIN_TMP/$1"
@@ -80,15 +86,14 @@ bad_make_dir() {
 }
 
 # A look of its own that never fails the test: a dump taken while a box is
-# being destroyed can come out unreadable, which only means "look again". The
-# cheapest question first: the splash, the longest wait, has no white.
+# being destroyed can come out unreadable, which only means "look again". One
+# process a look (the driver, which also finds the colours), as the waits
+# look several times a second while games start on a busy machine.
 bad_is_menu() {
     local shot="$WIN_TMP/bad_look.xwd" seen
     xwd -root -silent >"$shot" 2>/dev/null || return 1
-    [ "$(win_count_colour "xwd:$shot" "$BAD_MENU_WHITE" 2>/dev/null)" -gt 0 ] || return 1
-    [ "$(win_count_colour "xwd:$shot" "$BAD_MENU_RED" 2>/dev/null)" -gt 0 ] || return 1
-    seen=$("$GAME_DRIVER" "$shot" "$GAME_DATA" 2>/dev/null) || return 1
-    [ "$seen" = other ]
+    seen=$("$GAME_DRIVER" "$shot" "$GAME_DATA" --menu 2>/dev/null) || return 1
+    [ "$seen" = menu ]
 }
 
 bad_wait_menu() {
