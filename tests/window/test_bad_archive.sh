@@ -90,7 +90,7 @@ archive_row() {
     bad_quit
 }
 
-win_start_x 640x480x24
+bad_start_x
 while IFS='|' read -r ROW_NAME ROW_MAKER ROW_SAID ROW_OUTCOME; do
     ROW_NAME=$(echo $ROW_NAME) ROW_MAKER=$(echo $ROW_MAKER)
     ROW_SAID=$(echo "$ROW_SAID" | sed 's/^ *//; s/ *$//')

@@ -184,7 +184,7 @@ shared_case() {
 }
 
 bad_make_dir close
-win_start_x 640x480x24
+bad_start_x
 win_case splash in_splash
 
 rows=()

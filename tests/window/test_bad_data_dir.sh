@@ -183,7 +183,7 @@ data_row() {
     esac
 }
 
-win_start_x 640x480x24
+bad_start_x
 while IFS='|' read -r ROW_NAME ROW_MAKER ROW_OUTCOME ROW_REASON; do
     ROW_NAME=$(echo $ROW_NAME) ROW_MAKER=$(echo $ROW_MAKER) ROW_OUTCOME=$(echo $ROW_OUTCOME)
     ROW_REASON=$(echo $ROW_REASON)

@@ -219,7 +219,7 @@ run_rows() {
     done
 }
 
-win_start_x 640x480x24
+bad_start_x
 run_rows own own_row
 
 if bad_any_wanted $(rows_of shared | cut -d'|' -f1); then

@@ -95,7 +95,7 @@ cr_only          | make_cr_only         | refused | carriage return alone
 shipped_again    | restore              | runs
 "
 
-win_start_x 640x480x24
+bad_start_x
 BAD_RESET=restore
 bad_run_play_cases haiku.txt "$CASES"
 

@@ -100,7 +100,7 @@ launch_row() {
     $ROW_ACTION "$ROW_NAME"
 }
 
-win_start_x 640x480x24
+bad_start_x
 while IFS='|' read -r ROW_NAME ROW_ACTION; do
     ROW_NAME=$(echo $ROW_NAME) ROW_ACTION=$(echo $ROW_ACTION)
     [ -n "$ROW_NAME" ] || continue

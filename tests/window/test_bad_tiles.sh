@@ -154,7 +154,7 @@ png16_interlaced_1024     | make_png16_interlaced_1024 | runs
 shipped_again             | restore                    | runs
 "
 
-win_start_x 640x480x24
+bad_start_x
 BAD_RESET=restore
 bad_run_play_cases tiles.png "$CASES"
 if win_case_wanted quit; then

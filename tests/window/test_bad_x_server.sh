@@ -31,6 +31,7 @@ trial() {
     rm -f "$WIN_TMP/displayfd"
     win_start_x 640x480x24
     x_pid=${WIN_PIDS[${#WIN_PIDS[@]} - 1]}
+    win_start_wm
     : >"$GAME_STDERR"
     win_start_game --fixed-time 1700000000 "$BAD_BIN"
     win_wait_window || win_fail "$name: no game window"
@@ -77,6 +78,7 @@ write_trial() {
     rm -f "$WIN_TMP/displayfd" "$WIN_TMP/proxy"
     win_start_x 640x480x24
     x_pid=${WIN_PIDS[${#WIN_PIDS[@]} - 1]}
+    win_start_wm
     mkfifo "$WIN_TMP/proxy"
     python3 "$(dirname "$0")/x_proxy.py" "${DISPLAY#:}" >"$WIN_TMP/proxy" &
     proxy_pid=$!

@@ -24,7 +24,7 @@ source "$(dirname "$0")/bad_data/bad_lib.sh"
 bad_make_dir game
 mine="$XDG_DATA_HOME/plumrae"
 mkdir -p "$mine"
-win_start_x 640x480x24
+bad_start_x
 
 # --- Play, with the folder edited between games ---------------------------------
 empty_mine() { rm -rf "${mine:?}"/* "$mine"/.[!.]* 2>/dev/null || true; }
