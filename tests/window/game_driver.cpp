@@ -1,6 +1,6 @@
 // Reads a screenshot of the game and says what a player would do next.
 //
-//   plumrae_game_driver SHOT DATA_DIR [--area X Y W H] [--began W H] [--keys] [--cells]
+//   plumrae_game_driver SHOT DATA_DIR [--area X Y W H] [--began W H] [--keys] [--cells] [--menu]
 //   plumrae_game_driver --point VX VY [--area X Y W H] [--began W H]
 //   plumrae_game_driver --cell COLUMN ROW [--area X Y W H] [--began W H]
 //
@@ -36,6 +36,10 @@
 //       the poem screen, with the white title card's bounds in pixels
 //   other
 //       neither (the title menu, the splash)
+//   menu
+//       with --menu, in place of "other" when the screen shows the title
+//       menu's colours: pure white (the selected item) and pure red (the
+//       title); the splash has red and no white
 //
 // The layout a playthrough needs, computed from the board seen rather than
 // from the seed: the particles born during play draw from the same generator
@@ -49,6 +53,7 @@
 #include <allegro5/allegro_image.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -442,7 +447,19 @@ struct Options {
     int began_width = 0, began_height = 0;
     bool keys = false;
     bool cells = false;
+    bool menu = false;
 };
+
+// Pure white and pure red somewhere on the screen.
+bool shows_menu_colours(const Screen& screen) {
+    bool white = false, red = false;
+    for (std::size_t i = 0; i + 2 < screen.rgb.size() && !(white && red); i += 3) {
+        const unsigned char* rgb = &screen.rgb[i];
+        white = white || (rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255);
+        red = red || (rgb[0] == 255 && rgb[1] == 0 && rgb[2] == 0);
+    }
+    return white && red;
+}
 
 void print_board(const Reading& best, const Layout& layout, const Options& options) {
     std::printf("board %d %d", best.level, count_words(best));
@@ -495,7 +512,7 @@ int run(const char* shot_file, const char* data_dir, Options options) {
     const Layout layout = layout_for(options.area, options.began_width, options.began_height);
 
     if (!exit_button_shown(screen, layout, atlas)) {
-        std::printf("other\n");
+        std::printf(options.menu && shows_menu_colours(screen) ? "menu\n" : "other\n");
         return 0;
     }
     Reading best{-1, -1, {}};
@@ -534,6 +551,8 @@ bool read_options(int argc, char** argv, int first, Options* options) {
             options->keys = true;
         } else if (option == "--cells") {
             options->cells = true;
+        } else if (option == "--menu") {
+            options->menu = true;
         } else {
             return false;
         }
@@ -544,7 +563,7 @@ bool read_options(int argc, char** argv, int first, Options* options) {
 int usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s SHOT.xwd|SHOT.png DATA_DIR [--area X Y W H] [--began W H] [--keys] "
-                 "[--cells]\n"
+                 "[--cells] [--menu]\n"
                  "       %s --point VX VY --area X Y W H [--began W H]\n"
                  "       %s --cell COLUMN ROW --area X Y W H [--began W H]\n",
                  program, program, program);

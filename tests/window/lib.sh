@@ -63,12 +63,15 @@
 #
 # Cases that share a launch. A script that starts the game once for several
 # cases runs each with win_case NAME FUNCTION: the function runs in a subshell,
-# so its win_fail ends that case alone, and "ok: NAME" or "FAIL: NAME" follows.
-# --ends STATUS: the case ends the program, which must then exit with STATUS.
-# After a failed case the script's win_case_restart function, if it has one,
-# runs, so the next case starts from a fresh launch. The script fails at the
-# end if any case failed, naming them. Its arguments, or WIN_CASES (names
-# separated by spaces), pick the cases to run: WIN_CASES=drag ctest -R menu.
+# so its win_fail ends that case alone, and "ok: NAME" or "FAIL: NAME" follows
+# ("skipped: NAME" when the function exits with 77, as a case that cannot run
+# here does). --ends STATUS: the case ends the program, which must then exit
+# with STATUS. A case may also start a game or an X server of its own: what
+# it started and left running is ended, by pid, when it ends. After a failed
+# case the script's win_case_restart function, if it has one, runs, so the
+# next case starts from a fresh launch. The script fails at the end if any
+# case failed, naming them. Its arguments, or WIN_CASES (names separated by
+# spaces), pick the cases to run: WIN_CASES=drag ctest -R menu.
 #
 # Variables: WIN_TMP (a temporary directory of the test), XDG_DATA_HOME (WIN_TMP/player),
 # GAME_PID, GAME_STDERR, GAME_WINDOW, WIN_SCREEN_WIDTH, WIN_SCREEN_HEIGHT. Needs Xvfb, xdotool, xwd, ImageMagick and python3;
@@ -424,12 +427,30 @@ win_case_wanted() {
     [ -z "$WIN_CASES" ] || [[ " $WIN_CASES " == *" $1 "* ]]
 }
 
+# The EXIT trap of a case's subshell: its own children still running (a game
+# or an X server it started) are ended. The shared game is the script's child,
+# not the subshell's, so it is left alone.
+win_case_end_own() {
+    local pid
+    for pid in $(jobs -rp); do
+        kill "$pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+}
+
 win_case() {
     local name=$1 run=$2 ends="" status=0
     [ "${3:-}" = --ends ] && ends=$4
     win_case_wanted "$name" || return 0
     echo "--- $name"
-    if ! ("$run"); then
+    (
+        trap win_case_end_own EXIT
+        "$run"
+    ) || status=$?
+    if [ $status -eq 77 ]; then
+        echo "skipped: $name"
+        return 0
+    elif [ $status -ne 0 ]; then
         status=1
     elif [ -n "$ends" ]; then
         # The game is this shell's child, not the subshell's: its status is

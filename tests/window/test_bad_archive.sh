@@ -8,13 +8,21 @@
 # one compressed by a method the game cannot read, and one whose local header
 # disagrees with the directory are each refused at Play with the archive
 # named and the cause in words, and so is one whose compressed data does not
-# inflate to the size the archive lists. A link under another name is harmless, and an archive of 4,096
-# entries is used: both play. Every row is a game of its
-# own; the CPU the game spent up to the menu is printed as a figure, and its
-# peak memory is checked. The archives are made here, by bad_data/make_zip.py.
+# inflate to the size the archive lists. A link under another name is
+# harmless, and an archive of 4,096 entries is used: both play. The CPU the
+# game spent up to the menu is printed as a figure, and its peak memory is
+# checked. The archives are made here, by bad_data/make_zip.py.
+#
+# Every row is a game of its own: the archive is read once, at start-up, so
+# no row can follow another in one process.
+#
+# Each row is a case that passes or fails on its own. bash
+# test_bad_archive.sh [CASE...], or WIN_CASES="CASE..." ctest -R
+# window_bad_archive.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
+[ $# -eq 0 ] || WIN_CASES="$*"
 
 MAKE_ZIP="$(dirname "$0")/bad_data/make_zip.py"
 
@@ -22,8 +30,7 @@ MAKE_ZIP="$(dirname "$0")/bad_data/make_zip.py"
 # the shipped poems where a kind holds a poem; "data" keeps no haiku.txt.
 make_archive() {
     mv "$BAD_DATA/haiku.txt" "$BAD_DIR/poems.txt"
-    python3 "$MAKE_ZIP" "$BAD_DIR/extradata.zip" "$@" "$BAD_DIR/poems.txt" ||
-        win_fail "make_zip.py $* failed"
+    python3 "$MAKE_ZIP" "$BAD_DIR/extradata.zip" "$@" "$BAD_DIR/poems.txt"
 }
 # Info-ZIP's own encryption, with a password the game is never given.
 make_encrypted() {
@@ -54,16 +61,12 @@ link_elsewhere     | make_archive link_beside   |                               
 entries_4096       | make_archive entries 4096  |                                                     | plays
 "
 
-win_start_x 640x480x24
-while IFS='|' read -r name maker said outcome; do
-    name=$(echo $name)
-    said=$(echo "$said" | sed 's/^ *//; s/ *$//')
-    outcome=$(echo "$outcome" | sed 's/^ *//; s/ *$//')
-    [ -n "$name" ] || continue
+# One row, in its case's subshell.
+archive_row() {
+    local name=$ROW_NAME said=$ROW_SAID outcome=$ROW_OUTCOME zip_path lines
     bad_make_dir "$name"
-    $maker
+    $ROW_MAKER || win_fail "$name: could not make the archive ($ROW_MAKER)"
     zip_path="$BAD_DIR/extradata.zip"
-    : >"$GAME_STDERR"
     bad_start_to_menu "$name"
     echo "  figure: $name: CPU to the menu $(cpu_ms) ms"
     lines=$(grep -c '^plumrae:' "$GAME_STDERR")
@@ -85,5 +88,13 @@ while IFS='|' read -r name maker said outcome; do
     bad_check_memory "$name"
     echo "figure: $name: peak resident memory $(($(bad_peak_kb) / 1024)) MB"
     bad_quit
-    bad_ok "$name"
+}
+
+bad_start_x
+while IFS='|' read -r ROW_NAME ROW_MAKER ROW_SAID ROW_OUTCOME; do
+    ROW_NAME=$(echo $ROW_NAME) ROW_MAKER=$(echo $ROW_MAKER)
+    ROW_SAID=$(echo "$ROW_SAID" | sed 's/^ *//; s/ *$//')
+    ROW_OUTCOME=$(echo "$ROW_OUTCOME" | sed 's/^ *//; s/ *$//')
+    [ -n "$ROW_NAME" ] || continue
+    win_case "$ROW_NAME" archive_row </dev/null
 done <<<"$CASES"

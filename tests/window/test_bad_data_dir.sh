@@ -9,9 +9,19 @@
 # what it is); so does a frame timer or event queue that cannot be created.
 # Files the player may not read are told as such at Play. With no X server at
 # all the program ends at once with status 255 and a line on stderr.
+#
+# Launches. The archive is read, and "data" mounted, at start-up, and the
+# timer and the queue are made there: each of those rows starts a game of its
+# own. The files the player may not read are found at Play, so those rows
+# share one game (then Escape ends it with status 0: unreadable_quit).
+#
+# Each row is a case that passes or fails on its own. bash
+# test_bad_data_dir.sh [CASE...], or WIN_CASES="CASE..." ctest -R
+# window_bad_data_dir.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
+[ $# -eq 0 ] || WIN_CASES="$*"
 
 make_zip_not_a_zip() { printf 'PK\003\004 and then nothing a zip would have\n' >"$BAD_DIR/extradata.zip"; }
 make_zip_cut_short() {
@@ -107,14 +117,13 @@ no_frame_timer      | make_no_timer               | refused_at_start   | The fra
 no_event_queue      | make_no_queue               | refused_at_start   | The event queue could not be created.
 "
 
-win_start_x 640x480x24
-while IFS='|' read -r name maker outcome reason; do
-    name=$(echo $name) maker=$(echo $maker) outcome=$(echo $outcome) reason=$(echo $reason)
-    [ -n "$name" ] || continue
+# One row, in its case's subshell, with a game of its own.
+data_row() {
+    local name=$ROW_NAME outcome=$ROW_OUTCOME reason=$ROW_REASON
     bad_make_dir "$name"
     : >"$GAME_STDERR"
     bad_stderr_mark
-    $maker
+    $ROW_MAKER || win_fail "$name: could not make the data ($ROW_MAKER)"
     case $outcome in
     plays)
         bad_start_to_menu "$name"
@@ -122,12 +131,12 @@ while IFS='|' read -r name maker outcome reason; do
         bad_check_memory "$name"
         bad_quit
         ! grep -q '^plumrae:' "$GAME_STDERR" || win_fail "$name: the game complained: $(cat "$GAME_STDERR")"
-        bad_ok "$name: started, played, status 0"
+        echo "  $name: started, played, status 0"
         ;;
     starts)
         bad_start_to_menu "$name"
         bad_quit
-        bad_ok "$name: started, status 0"
+        echo "  $name: started, status 0"
         ;;
     zip_entries)
         # The poems of 3 GiB are refused; with poems in "data" again, which
@@ -140,13 +149,12 @@ while IFS='|' read -r name maker outcome reason; do
         bad_check_memory "$name"
         echo "figure: $name: peak resident memory $(($(bad_peak_kb) / 1024)) MB"
         bad_quit
-        bad_ok "$name: the poems refused, the sheet played, status 0"
+        echo "  $name: the poems refused, the sheet played, status 0"
         ;;
     refused_at_start)
         win_start_game "$(failing_wrapper)"
         bad_expect_report "$name" "Cannot run" "$reason"
         win_expect_exit 255
-        bad_ok "$name: status 255"
         ;;
     refused)
         win_start_game "$BAD_BIN"
@@ -154,7 +162,6 @@ while IFS='|' read -r name maker outcome reason; do
         bad_stderr_since_mark | grep -qF "$reason" ||
             win_fail "$name: the reason is not \"$reason\": $(bad_stderr_since_mark)"
         win_expect_exit 255
-        bad_ok "$name: status 255"
         ;;
     refused_unreadable)
         if [ "$(id -u)" -ne 0 ]; then
@@ -164,16 +171,24 @@ while IFS='|' read -r name maker outcome reason; do
             win_start_game "$(bad_nobody_wrapper)"
         else
             echo "SKIP: $name: running as root, which reads any directory, and setpriv is missing"
-            continue
+            exit 77
         fi
         # The directory can be mounted, not read: the first file the
         # program needs is the menu's font.
         bad_stderr_mark
         bad_expect_report "$name" "Cannot run" jap.otf
         win_expect_exit 255
-        bad_ok "$name: status 255"
         ;;
+    *) win_fail "$name: no outcome \"$outcome\" in the table" ;;
     esac
+}
+
+bad_start_x
+while IFS='|' read -r ROW_NAME ROW_MAKER ROW_OUTCOME ROW_REASON; do
+    ROW_NAME=$(echo $ROW_NAME) ROW_MAKER=$(echo $ROW_MAKER) ROW_OUTCOME=$(echo $ROW_OUTCOME)
+    ROW_REASON=$(echo $ROW_REASON)
+    [ -n "$ROW_NAME" ] || continue
+    win_case "$ROW_NAME" data_row </dev/null
 done <<<"$CASES"
 
 # Files the player may not read, each found at Play and told as such, in one
@@ -182,41 +197,51 @@ UNREADABLE="
 haiku_mode_000 | haiku.txt
 tiles_mode_000 | tiles.png
 "
-bad_make_dir unreadable_files
-: >"$GAME_STDERR"
-runner=""
-if [ "$(id -u)" -ne 0 ]; then
-    runner=$BAD_BIN
-elif command -v setpriv >/dev/null; then
-    echo "  unreadable files: root reads a file of mode 000, so the game runs as user 65534"
-    runner=$(bad_nobody_wrapper)
-else
-    echo "SKIP: unreadable files: running as root, which reads any file, and setpriv is missing"
-fi
-if [ -n "$runner" ]; then
-    BAD_BIN=$runner bad_start_to_menu unreadable_files
-    while IFS='|' read -r name file; do
-        name=$(echo $name) file=$(echo $file)
-        [ -n "$name" ] || continue
-        chmod 000 "$BAD_DATA/$file"
-        bad_play_refused "$name" "$file" "$file: cannot be opened (permission denied)"
-        chmod 644 "$BAD_DATA/$file"
-        bad_ok "$name"
-    done <<<"$UNREADABLE"
-    bad_quit
+readable_again() { chmod 644 "$BAD_DATA/haiku.txt" "$BAD_DATA/tiles.png"; }
+unreadable_row() {
+    bad_need_menu "$ROW_NAME"
+    chmod 000 "$BAD_DATA/$ROW_FILE"
+    bad_play_refused "$ROW_NAME" "$ROW_FILE" "$ROW_FILE: cannot be opened (permission denied)"
+    chmod 644 "$BAD_DATA/$ROW_FILE"
+}
+if bad_any_wanted haiku_mode_000 tiles_mode_000 unreadable_quit; then
+    bad_make_dir unreadable_files
+    runner=""
+    if [ "$(id -u)" -ne 0 ]; then
+        runner=$BAD_BIN
+    elif command -v setpriv >/dev/null; then
+        echo "  unreadable files: root reads a file of mode 000, so the game runs as user 65534"
+        runner=$(bad_nobody_wrapper)
+    else
+        echo "SKIP: unreadable files: running as root, which reads any file, and setpriv is missing"
+    fi
+    if [ -n "$runner" ]; then
+        BAD_BIN=$runner
+        BAD_RESET=readable_again
+        bad_share_launch
+        while IFS='|' read -r ROW_NAME ROW_FILE; do
+            ROW_NAME=$(echo $ROW_NAME) ROW_FILE=$(echo $ROW_FILE)
+            [ -n "$ROW_NAME" ] || continue
+            win_case "$ROW_NAME" unreadable_row </dev/null
+        done <<<"$UNREADABLE"
+        win_case unreadable_quit bad_quit_shared --ends 0
+        bad_end_shared
+    fi
 fi
 
 # No X server: the display cannot be made. Bounded, so a hang fails the test.
-bad_make_dir no_x_server
-t0=$(bad_now_ms)
-status=0
-(cd "$WIN_TMP" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$BAD_BIN") >/dev/null 2>"$WIN_TMP/no_x.stderr" ||
-    status=$?
-elapsed=$(($(bad_now_ms) - t0))
-[ "$status" -ne 124 ] || win_fail "no_x_server: still running after 30 s"
-[ "$status" -eq 255 ] || win_fail "no_x_server: status $status, expected 255: $(cat "$WIN_TMP/no_x.stderr")"
-grep -q '^plumrae: Cannot run: ' "$WIN_TMP/no_x.stderr" ||
-    win_fail "no_x_server: no message on stderr: $(cat "$WIN_TMP/no_x.stderr")"
-echo "  no_x_server: $(grep '^plumrae:' "$WIN_TMP/no_x.stderr")"
-echo "figure: no X server: status 255 after $elapsed ms"
-bad_ok "no_x_server: status 255"
+no_x_server() {
+    local t0 status=0 elapsed
+    bad_make_dir no_x_server
+    t0=$(bad_now_ms)
+    (cd "$WIN_TMP" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$BAD_BIN") >/dev/null 2>"$WIN_TMP/no_x.stderr" ||
+        status=$?
+    elapsed=$(($(bad_now_ms) - t0))
+    [ "$status" -ne 124 ] || win_fail "no_x_server: still running after 30 s"
+    [ "$status" -eq 255 ] || win_fail "no_x_server: status $status, expected 255: $(cat "$WIN_TMP/no_x.stderr")"
+    grep -q '^plumrae: Cannot run: ' "$WIN_TMP/no_x.stderr" ||
+        win_fail "no_x_server: no message on stderr: $(cat "$WIN_TMP/no_x.stderr")"
+    echo "  no_x_server: $(grep '^plumrae:' "$WIN_TMP/no_x.stderr")"
+    echo "figure: no X server: status 255 after $elapsed ms"
+}
+win_case no_x_server no_x_server

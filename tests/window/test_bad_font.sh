@@ -18,9 +18,24 @@
 # woff2_compress. After every row the game's peak resident memory (read
 # while the box is up, for a start that fails) stays under 300 MB; the time
 # from the start (or from Play) to the box is printed as a figure.
+#
+# Launches. A font broken before the start stops the start, and one broken in
+# the menu ends the program at Play: each such row starts a game of its own
+# ("own"). So does the 40 MB kern table, whose row is about the memory such a
+# font costs: in a process shared with other rows its peak would mix with
+# theirs. The other fonts that play need no start of their own, as the game
+# reads the font at every Play and the menu at every entry: they share one
+# game ("shared"), each put in place while the menu is up, then Play, a
+# board, Escape and the menu drawn with it again; the named pipe, which ends
+# that game, is its last row. Their memory figure is the shared process's
+# peak so far.
+#
+# Each row is a case that passes or fails on its own. bash test_bad_font.sh
+# [CASE...], or WIN_CASES="CASE..." ctest -R window_bad_font.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
+[ $# -eq 0 ] || WIN_CASES="$*"
 
 MAKE_BAD="$(dirname "$0")/bad_data/make_bad_data.py"
 FONT="" # the case's data/jap.otf
@@ -46,37 +61,50 @@ make_woff2_claims_250mb() { make_bad woff2_header 250; }
 # The two WOFF2 fonts take woff2_compress some seconds of CPU each: they are
 # made in the background while the first rows run. It writes FILE.woff2
 # beside FILE.ttf.
-win_copy_data "$WIN_TMP" jap.otf && mv "$WIN_TMP/jap.otf" "$WIN_TMP/shipped.ttf"
-python3 "$MAKE_BAD" tiny_metrics "$WIN_TMP/shipped.ttf" "$WIN_TMP/tiny.ttf" 4
-woff2_compress "$WIN_TMP/shipped.ttf" >/dev/null &
+SHIPPED="$WIN_TMP/shipped.ttf"
+win_copy_data "$WIN_TMP" jap.otf && mv "$WIN_TMP/jap.otf" "$SHIPPED"
+python3 "$MAKE_BAD" tiny_metrics "$SHIPPED" "$WIN_TMP/tiny.ttf" 4
+woff2_compress "$SHIPPED" >/dev/null &
 WOFF2_SHIPPED_PID=$!
 woff2_compress "$WIN_TMP/tiny.ttf" >/dev/null &
 WOFF2_TINY_PID=$!
 WIN_PIDS+=("$WOFF2_SHIPPED_PID" "$WOFF2_TINY_PID")
-make_woff2() { wait "$WOFF2_SHIPPED_PID" && cp "$WIN_TMP/shipped.woff2" "$FONT"; }
-make_woff2_ascender_4() { wait "$WOFF2_TINY_PID" && cp "$WIN_TMP/tiny.woff2" "$FONT"; }
+# A case runs in a subshell, which cannot wait for the script's children: it
+# watches the compressor's process end instead, then takes what it wrote.
+woff2_made() {
+    local pid=$1 file=$2 state end=$((SECONDS + 120))
+    while :; do
+        state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
+        [ -n "$state" ] && [ "$state" != Z ] || break
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.2
+    done
+    [ -s "$file" ]
+}
+make_woff2() { woff2_made "$WOFF2_SHIPPED_PID" "$WIN_TMP/shipped.woff2" && cp "$WIN_TMP/shipped.woff2" "$FONT"; }
+make_woff2_ascender_4() { woff2_made "$WOFF2_TINY_PID" "$WIN_TMP/tiny.woff2" && cp "$WIN_TMP/tiny.woff2" "$FONT"; }
 make_kern_120mb() { make_bad kern_table 120; }
 make_kern_40mb() { make_bad kern_table 40; }
 
-# case                 | maker                     | when it breaks | what follows | what the message says
+# case                 | maker                     | launch | when it breaks | what follows | what the message says
 CASES="
-missing                | make_missing              | before start   | status 255   | not found in the game's data
-zero_bytes             | make_empty                | before start   | status 255   | the file is empty
-not_a_font             | make_not_a_font           | before start   | status 255   | the file is a PNG image; the game reads OpenType, TrueType and WOFF fonts
-truncated              | make_truncated            | before start   | status 255   | the font is cut short
-linked                 | make_linked               | before start   | plays        |
-not_a_font             | make_not_a_font           | in the menu    | status 255   | the file is a PNG image
-named_pipe             | make_named_pipe           | in the menu    | status 255   | a named pipe (FIFO), not a file
-ascender_4             | make_ascender_4           | before start   | status 255   | at the game's 80-pixel size its letters would be 40960 pixels high
-ascender_40            | make_ascender_40          | before start   | status 255   | at the game's 80-pixel size its letters would be 4096 pixels high
-ascender_4             | make_ascender_4           | in the menu    | status 255   | at the game's 30-pixel size its letters would be 15360 pixels high
-woff_inflating_250mb   | make_woff_inflating_250mb | before start   | status 255   | the font inflates to 255 MB, more than the 48 MB the game reads as a font
-woff2_claims_250mb     | make_woff2_claims_250mb   | before start   | status 255   | the font inflates to 250 MB
-woff2_ascender_4       | make_woff2_ascender_4     | before start   | status 255   | its letters would be 40960 pixels high
-kern_table_120mb       | make_kern_120mb           | before start   | status 255   | the file is 125 MB, larger than the 48 MB the game reads as a font
-woff                   | make_woff                 | before start   | plays        |
-woff2                  | make_woff2                | before start   | plays        |
-kern_table_40mb        | make_kern_40mb            | before start   | plays        |
+missing                | make_missing              | own    | before start   | status 255   | not found in the game's data
+zero_bytes             | make_empty                | own    | before start   | status 255   | the file is empty
+not_a_font             | make_not_a_font           | own    | before start   | status 255   | the file is a PNG image; the game reads OpenType, TrueType and WOFF fonts
+truncated              | make_truncated            | own    | before start   | status 255   | the font is cut short
+not_a_font_in_menu     | make_not_a_font           | own    | in the menu    | status 255   | the file is a PNG image
+ascender_4             | make_ascender_4           | own    | before start   | status 255   | at the game's 80-pixel size its letters would be 40960 pixels high
+ascender_40            | make_ascender_40          | own    | before start   | status 255   | at the game's 80-pixel size its letters would be 4096 pixels high
+ascender_4_in_menu     | make_ascender_4           | own    | in the menu    | status 255   | at the game's 30-pixel size its letters would be 15360 pixels high
+woff_inflating_250mb   | make_woff_inflating_250mb | own    | before start   | status 255   | the font inflates to 255 MB, more than the 48 MB the game reads as a font
+woff2_claims_250mb     | make_woff2_claims_250mb   | own    | before start   | status 255   | the font inflates to 250 MB
+woff2_ascender_4       | make_woff2_ascender_4     | own    | before start   | status 255   | its letters would be 40960 pixels high
+kern_table_120mb       | make_kern_120mb           | own    | before start   | status 255   | the file is 125 MB, larger than the 48 MB the game reads as a font
+kern_table_40mb        | make_kern_40mb            | own    | before start   | plays        |
+linked                 | make_linked               | shared | in the menu    | plays        |
+woff                   | make_woff                 | shared | in the menu    | plays        |
+woff2                  | make_woff2                | shared | in the menu    | plays        |
+named_pipe_in_menu     | make_named_pipe           | shared | in the menu    | status 255   | a named pipe (FIFO), not a file
 "
 
 # The box of a start that fails: the time from the start to it, and the
@@ -100,44 +128,105 @@ expect_reason() {
         win_fail "$name: the message does not say \"$reason\": $(bad_stderr_since_mark)"
 }
 
-win_start_x 640x480x24
-while IFS='|' read -r name maker when after reason; do
-    name=$(echo $name) maker=$(echo $maker) when=$(echo $when) after=$(echo $after)
-    reason=$(echo "$reason" | sed 's/^ *//; s/ *$//')
-    [ -n "$name" ] || continue
-    bad_make_dir "font_${name}_${when// /_}"
+# Play with the font broken in the menu: the game says so, then the menu,
+# which cannot be drawn, says it again at its own size and the program ends.
+play_then_menu_refused() {
+    local name=$1 reason=$2 t0
+    t0=$(bad_now_ms)
+    bad_press_play
+    bad_expect_report "$name (game)" "Cannot start the game" jap.otf
+    echo "  figure: $name: Play to the box $((BAD_BOX_SEEN_MS - t0)) ms"
+    expect_reason "$name" "Cannot start the game" "$reason"
+    bad_expect_report "$name (menu)" "Cannot run" jap.otf
+}
+
+make_font() { $ROW_MAKER || win_fail "$ROW_NAME: could not make the font ($ROW_MAKER)"; }
+
+# A row with a game of its own, ended with status 255, or played and quit.
+own_row() {
+    local t0
+    bad_make_dir "font_$ROW_NAME"
     FONT="$BAD_DATA/jap.otf"
-    : >"$GAME_STDERR"
-    bad_stderr_mark
-    if [ "$after" = "plays" ]; then
-        $maker
+    if [ "$ROW_AFTER" = plays ]; then
+        make_font
         t0=$(bad_now_ms)
-        bad_start_to_menu "$name"
-        echo "  figure: $name: start to the menu at most $(($(bad_now_ms) - t0)) ms"
-        bad_play_runs "$name"
-        bad_check_memory "$name"
-        echo "  figure: $name: peak resident memory $(($(bad_peak_kb) / 1024)) MB"
+        bad_start_to_menu "$ROW_NAME"
+        echo "  figure: $ROW_NAME: start to the menu at most $(($(bad_now_ms) - t0)) ms"
+        bad_play_runs "$ROW_NAME"
+        bad_check_memory "$ROW_NAME"
+        echo "  figure: $ROW_NAME: peak resident memory $(($(bad_peak_kb) / 1024)) MB"
         bad_quit
-        ! grep -q '^plumrae:' "$GAME_STDERR" || win_fail "$name: the game complained: $(cat "$GAME_STDERR")"
-        bad_ok "$name, $when: the menu and a board, then status 0"
-        continue
+        ! grep -q '^plumrae:' "$GAME_STDERR" || win_fail "$ROW_NAME: the game complained: $(cat "$GAME_STDERR")"
+        return
     fi
-    if [ "$when" = "in the menu" ]; then
-        bad_start_to_menu "$name"
-        $maker
-        t0=$(bad_now_ms)
-        bad_press_play
-        bad_expect_report "$name, $when (game)" "Cannot start the game" jap.otf
-        echo "  figure: $name: Play to the box $((BAD_BOX_SEEN_MS - t0)) ms"
-        expect_reason "$name" "Cannot start the game" "$reason"
-        # The menu then says the same at its own size.
-        reason=""
+    if [ "$ROW_WHEN" = "in the menu" ]; then
+        bad_start_to_menu "$ROW_NAME"
+        bad_stderr_mark
+        make_font
+        play_then_menu_refused "$ROW_NAME" "$ROW_REASON"
     else
-        $maker
-        start_refused "$name"
+        make_font
+        BAD_MARK=0
+        start_refused "$ROW_NAME"
+        bad_expect_report "$ROW_NAME" "Cannot run" jap.otf
+        expect_reason "$ROW_NAME" "Cannot run" "$ROW_REASON"
     fi
-    bad_expect_report "$name, $when" "Cannot run" jap.otf
-    expect_reason "$name" "Cannot run" "$reason"
     win_expect_exit 255
-    bad_ok "$name, $when: status 255"
-done <<<"$CASES"
+}
+
+# A row in the shared game, which the script started with the shipped font.
+shared_row() {
+    bad_need_menu "$ROW_NAME"
+    restore_font
+    bad_stderr_mark
+    make_font
+    if [ "$ROW_AFTER" = plays ]; then
+        # The game loads the font at Play, and the menu again on the way back.
+        bad_play_runs "$ROW_NAME"
+        ! bad_stderr_since_mark | grep -q '^plumrae:' ||
+            win_fail "$ROW_NAME: the game complained: $(bad_stderr_since_mark)"
+        bad_memory_so_far "$ROW_NAME"
+    else
+        # Ended with status 255, which win_case reads.
+        play_then_menu_refused "$ROW_NAME" "$ROW_REASON"
+    fi
+}
+
+restore_font() { rm -f "$FONT" && cp "$SHIPPED" "$FONT"; }
+
+# Reads the rows of one launch kind: prints "name|maker|when|after|reason"
+# lines.
+rows_of() {
+    local launch=$1 name maker kind when after reason
+    while IFS='|' read -r name maker kind when after reason; do
+        name=$(echo $name) kind=$(echo $kind)
+        [ -n "$name" ] && [ "$kind" = "$launch" ] || continue
+        echo "$name|$(echo $maker)|$(echo $when)|$(echo $after)|$(echo "$reason" | sed 's/^ *//; s/ *$//')"
+    done <<<"$CASES"
+}
+
+# run_rows LAUNCH FUNCTION: each row of that kind a case.
+run_rows() {
+    local rows row
+    mapfile -t rows < <(rows_of "$1")
+    for row in "${rows[@]}"; do
+        IFS='|' read -r ROW_NAME ROW_MAKER ROW_WHEN ROW_AFTER ROW_REASON <<<"$row"
+        if [ "$ROW_AFTER" = "status 255" ] && [ "$1" = shared ]; then
+            win_case "$ROW_NAME" "$2" --ends 255
+        else
+            win_case "$ROW_NAME" "$2"
+        fi
+    done
+}
+
+bad_start_x
+run_rows own own_row
+
+if bad_any_wanted $(rows_of shared | cut -d'|' -f1); then
+    bad_make_dir font_shared
+    FONT="$BAD_DATA/jap.otf"
+    BAD_RESET=restore_font
+    bad_share_launch
+    run_rows shared shared_row
+    bad_end_shared
+fi

@@ -7,12 +7,18 @@
 # Play. Its peak resident memory stays under 300 MB throughout, odd files (a
 # sparse 100 GB file, /dev/zero, a named pipe) among them.
 #
-# Also: a title of 10,000 characters gets a clipped card on the poem screen,
-# and 100,000 poems start a game about as fast as the shipped file (the two
-# figures are printed, not judged).
+# Also: a title of 10,000 characters gets a clipped card on the poem screen
+# (long_title_card), and 100,000 poems start a game about as fast as the
+# shipped file (play_time: the two figures are printed, not judged). Then
+# Escape in the menu ends the program with status 0 (quit).
+#
+# Each row is a case that passes or fails on its own; after a failure the next
+# case gets a fresh game. bash test_bad_haiku.sh [CASE...], or
+# WIN_CASES="CASE..." ctest -R window_bad_haiku.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
+[ $# -eq 0 ] || WIN_CASES="$*"
 
 bad_make_dir haiku
 SHIPPED="$WIN_TMP/shipped_haiku.txt"
@@ -89,11 +95,12 @@ cr_only          | make_cr_only         | refused | carriage return alone
 shipped_again    | restore              | runs
 "
 
-win_start_x 640x480x24
+bad_start_x
+BAD_RESET=restore
 bad_run_play_cases haiku.txt "$CASES"
 
-# Start-up time: Play to the first board, shipped file against 100,000 poems.
-# The better of two tries, so a Return that was not taken costs nothing.
+# Play to the first board, the better of two tries, so a Return that was not
+# taken costs nothing.
 play_time_ms() {
     local t0 try best=""
     for try in 1 2; do
@@ -109,26 +116,44 @@ play_time_ms() {
     done
     echo "$best"
 }
-restore
-shipped_ms=$(play_time_ms shipped)
-make_many_poems
-many_ms=$(play_time_ms many_poems)
-echo "figure: Play to board: shipped collection ${shipped_ms} ms, 100,000 poems ${many_ms} ms"
+
+# Start-up time: Play to the first board, shipped file against 100,000 poems.
+play_time() {
+    local shipped_ms many_ms
+    bad_need_menu play_time
+    restore
+    shipped_ms=$(play_time_ms shipped) || exit 1
+    make_many_poems
+    many_ms=$(play_time_ms many_poems) || exit 1
+    echo "figure: Play to board: shipped collection ${shipped_ms} ms, 100,000 poems ${many_ms} ms"
+}
 
 # The card of a 10,000-character title is clipped to the screen, never missing.
-make_long_title
-bad_press_play
-game_park
-game_wait_for board 60 || win_fail "long_title card: Play did not show a board"
-bad_reveal_poem 90 || win_fail "long_title card: no poem was revealed"
-read -r _ left right _ <<<"$GAME_SEEN"
-[ -n "${PLUMRAE_SCREENSHOT_DIR:-}" ] && game_save "$PLUMRAE_SCREENSHOT_DIR/long_title_card.png"
-[ "$left" != "-" ] || win_fail "long_title card: the poem screen shows no title card"
-[ "$left" -le 2 ] && [ "$right" -ge $((WIN_SCREEN_WIDTH - 3)) ] ||
-    win_fail "long_title card: the card spans $left to $right, not the screen's width"
-bad_ok "long_title card spans the screen ($left to $right)"
-win_pointer_into 5 5
-win_key Escape
-bad_wait_menu || win_fail "long_title card: Escape did not bring the title menu back"
-bad_quit
-echo "ok: every broken haiku.txt played or was reported, then Quit with status 0"
+long_title_card() {
+    local left right
+    bad_need_menu long_title_card
+    restore
+    make_long_title
+    bad_press_play
+    game_park
+    game_wait_for board 60 || win_fail "long_title_card: Play did not show a board"
+    bad_reveal_poem 90 || win_fail "long_title_card: no poem was revealed"
+    read -r _ left right _ <<<"$GAME_SEEN"
+    [ -n "${PLUMRAE_SCREENSHOT_DIR:-}" ] && game_save "$PLUMRAE_SCREENSHOT_DIR/long_title_card.png"
+    [ "$left" != "-" ] || win_fail "long_title_card: the poem screen shows no title card"
+    [ "$left" -le 2 ] && [ "$right" -ge $((WIN_SCREEN_WIDTH - 3)) ] ||
+        win_fail "long_title_card: the card spans $left to $right, not the screen's width"
+    echo "  long_title_card: the card spans the screen ($left to $right)"
+    win_pointer_into 5 5
+    win_key Escape
+    bad_wait_menu || win_fail "long_title_card: Escape did not bring the title menu back"
+}
+
+if bad_any_wanted play_time long_title_card quit; then
+    # Only these were picked: the table's game was never started.
+    [ -n "$BAD_SHARING" ] || bad_share_launch
+    win_case play_time play_time
+    win_case long_title_card long_title_card
+    win_case quit bad_quit_shared --ends 0
+fi
+bad_end_shared

@@ -5,10 +5,17 @@
 # test's own and no sound server, a whole run (menu, a game, Escape, Quit)
 # leaves both empty: sound is not started where starting it would write files.
 # With the clock reading 0 (the fixed-time library set to 0), Play brings a
-# board. Each row is a game of its own; its peak memory is checked.
+# board. Its peak memory is checked after each.
+#
+# Each row is a game of its own, as each is about the state the process is
+# started in (its descriptors, its environment, its clock), which no other
+# row may share. Each row is a case that passes or fails on its own: bash
+# test_bad_launch.sh [CASE...], or WIN_CASES="CASE..." ctest -R
+# window_bad_launch.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
+[ $# -eq 0 ] || WIN_CASES="$*"
 
 # The game started with descriptor 2 closed, standard output to /dev/null.
 start_without_stderr() {
@@ -38,7 +45,7 @@ stderr_closed() {
     bad_check_memory "$name"
     echo "figure: $name: peak resident memory $(($(bad_peak_kb) / 1024)) MB"
     bad_quit
-    bad_ok "$name: descriptor 2 on /dev/null, the box shown twice, status 0"
+    echo "  $name: descriptor 2 on /dev/null, the box shown twice, status 0"
 }
 
 # HOME and TMPDIR of the test's own, empty, and no sound server to be found
@@ -61,7 +68,7 @@ EOS
     bad_quit
     left=$(cd "$BAD_DIR" && find home tmp -mindepth 1)
     [ -z "$left" ] || win_fail "$name: the game wrote into HOME or TMPDIR: $left"
-    bad_ok "$name: HOME and TMPDIR left empty"
+    echo "  $name: HOME and TMPDIR left empty"
 }
 
 # The clock reads 0: the generator must still draw, and Play bring a board.
@@ -76,7 +83,7 @@ clock_at_zero() {
     bad_check_memory "$name"
     echo "figure: $name: peak resident memory $(($(bad_peak_kb) / 1024)) MB"
     bad_quit
-    bad_ok "$name: a board at Play, status 0"
+    echo "  $name: a board at Play, status 0"
 }
 
 # case             | what is done
@@ -86,11 +93,16 @@ no_files_written   | no_files_written
 clock_at_zero      | clock_at_zero
 "
 
-win_start_x 640x480x24
-while IFS='|' read -r name action; do
-    name=$(echo $name) action=$(echo $action)
-    [ -n "$name" ] || continue
-    bad_make_dir "$name"
+# One row, in its case's subshell.
+launch_row() {
+    bad_make_dir "$ROW_NAME"
     : >"$GAME_STDERR"
-    $action "$name"
+    $ROW_ACTION "$ROW_NAME"
+}
+
+bad_start_x
+while IFS='|' read -r ROW_NAME ROW_ACTION; do
+    ROW_NAME=$(echo $ROW_NAME) ROW_ACTION=$(echo $ROW_ACTION)
+    [ -n "$ROW_NAME" ] || continue
+    win_case "$ROW_NAME" launch_row </dev/null
 done <<<"$CASES"

@@ -8,10 +8,16 @@
 # against the game's limits before it is decoded. The big inputs (millions of
 # chunks, text that inflates to gigabytes, 4096 x 4096 sheets) are made here
 # by bad_data/make_bad_data.py. The game's peak resident memory stays under
-# 300 MB throughout.
+# 300 MB throughout. Then Escape in the menu ends the program with status 0
+# (quit).
+#
+# Each row is a case that passes or fails on its own; after a failure the next
+# case gets a fresh game. bash test_bad_tiles.sh [CASE...], or
+# WIN_CASES="CASE..." ctest -R window_bad_tiles.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
+[ $# -eq 0 ] || WIN_CASES="$*"
 
 bad_make_dir tiles
 SHIPPED="$WIN_TMP/shipped_tiles.png"
@@ -148,7 +154,11 @@ png16_interlaced_1024     | make_png16_interlaced_1024 | runs
 shipped_again             | restore                    | runs
 "
 
-win_start_x 640x480x24
+bad_start_x
+BAD_RESET=restore
 bad_run_play_cases tiles.png "$CASES"
-bad_quit
-echo "ok: every broken tiles.png was reported, then a board with the good one, then Quit with status 0"
+if win_case_wanted quit; then
+    [ -n "$BAD_SHARING" ] || bad_share_launch
+    win_case quit bad_quit_shared --ends 0
+fi
+bad_end_shared

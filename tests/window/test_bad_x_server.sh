@@ -11,27 +11,27 @@
 # stops reading from it, so the game's next request fails with EPIPE. SIGPIPE
 # is ignored (its disposition is read from /proc first), so that too ends in
 # status 1 and the line, never in death by the signal (status 141).
+#
+# Every trial is a game of its own, as each ends its game with its X server.
+# Each trial is a case that passes or fails on its own, and runs in a
+# subshell that ends what it started and left running: bash
+# test_bad_x_server.sh [CASE...], or WIN_CASES="CASE..." ctest -R
+# window_bad_x_server.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 source "$(dirname "$0")/bad_data/bad_lib.sh"
-
-# A process this test has waited for is dropped from lib.sh's list, so the
-# clean-up never signals a pid the system may have given to another since.
-forget_pid() {
-    local pid kept=()
-    for pid in "${WIN_PIDS[@]}"; do
-        [ "$pid" = "$1" ] || kept+=("$pid")
-    done
-    WIN_PIDS=("${kept[@]}")
-}
+[ $# -eq 0 ] || WIN_CASES="$*"
 
 # trial NAME WHERE SIGNAL: a fresh X server and game, brought to WHERE
 # (splash, menu or game), then the server killed with SIGNAL.
 trial() {
     local name=$1 where=$2 signal=$3 x_pid t0 status elapsed
+    # The poems a failed box trial left aside are put back.
+    [ ! -e "$BAD_DIR/haiku.txt" ] || mv "$BAD_DIR/haiku.txt" "$BAD_DATA/haiku.txt"
     rm -f "$WIN_TMP/displayfd"
     win_start_x 640x480x24
     x_pid=${WIN_PIDS[${#WIN_PIDS[@]} - 1]}
+    win_start_wm
     : >"$GAME_STDERR"
     win_start_game --fixed-time 1700000000 "$BAD_BIN"
     win_wait_window || win_fail "$name: no game window"
@@ -64,14 +64,12 @@ trial() {
     win_wait_exit 20 || status=$?
     elapsed=$(($(bad_now_ms) - t0))
     wait "$x_pid" 2>/dev/null || true
-    forget_pid "$x_pid"
-    forget_pid "$GAME_PID"
     [ "$status" -ne 124 ] || win_fail "$name: the game still ran 20 s after its X server was killed"
     [ "$status" -eq 1 ] || win_fail "$name: status $status, expected 1 (above 128 is a signal)"
     grep -q '^plumrae: Display lost: ' "$GAME_STDERR" ||
         win_fail "$name: no \"plumrae: Display lost:\" line on stderr"
     echo "figure: $name: the game ended $elapsed ms after its X server got SIG$signal"
-    bad_ok "$name: status 1, $(grep '^plumrae: Display lost: ' "$GAME_STDERR" | head -n1)"
+    echo "  $name: status 1, $(grep '^plumrae: Display lost: ' "$GAME_STDERR" | head -n1)"
 }
 
 # The trial whose game writes into a connection its peer no longer reads.
@@ -80,6 +78,7 @@ write_trial() {
     rm -f "$WIN_TMP/displayfd" "$WIN_TMP/proxy"
     win_start_x 640x480x24
     x_pid=${WIN_PIDS[${#WIN_PIDS[@]} - 1]}
+    win_start_wm
     mkfifo "$WIN_TMP/proxy"
     python3 "$(dirname "$0")/x_proxy.py" "${DISPLAY#:}" >"$WIN_TMP/proxy" &
     proxy_pid=$!
@@ -100,15 +99,12 @@ write_trial() {
     elapsed=$(($(bad_now_ms) - t0))
     kill "$proxy_pid" "$x_pid" 2>/dev/null
     wait "$proxy_pid" "$x_pid" 2>/dev/null || true
-    forget_pid "$proxy_pid"
-    forget_pid "$x_pid"
-    forget_pid "$GAME_PID"
     [ "$status" -ne 124 ] || win_fail "$name: the game still ran 20 s after its connection broke"
     [ "$status" -eq 1 ] || win_fail "$name: status $status, expected 1 (141 is death by SIGPIPE)"
     grep -q '^plumrae: Display lost: ' "$GAME_STDERR" ||
         win_fail "$name: no \"plumrae: Display lost:\" line on stderr"
     echo "figure: $name: the game ended $elapsed ms after its writes began to fail"
-    bad_ok "$name: status 1, $(grep '^plumrae: Display lost: ' "$GAME_STDERR" | head -n1)"
+    echo "  $name: status 1, $(grep '^plumrae: Display lost: ' "$GAME_STDERR" | head -n1)"
 }
 
 bad_make_dir x_server
@@ -124,9 +120,11 @@ game_3      | game   | KILL
 error_box   | box    | TERM
 "
 
-while IFS='|' read -r name where signal; do
-    name=$(echo $name) where=$(echo $where) signal=$(echo $signal)
-    [ -n "$name" ] || continue
-    trial "$name" "$where" "$signal"
+one_trial() { trial "$ROW_NAME" "$ROW_WHERE" "$ROW_SIGNAL"; }
+while IFS='|' read -r ROW_NAME ROW_WHERE ROW_SIGNAL; do
+    ROW_NAME=$(echo $ROW_NAME) ROW_WHERE=$(echo $ROW_WHERE) ROW_SIGNAL=$(echo $ROW_SIGNAL)
+    [ -n "$ROW_NAME" ] || continue
+    win_case "$ROW_NAME" one_trial </dev/null
 done <<<"$CASES"
-write_trial write_refused
+write_refused() { write_trial write_refused; }
+win_case write_refused write_refused

@@ -6,10 +6,27 @@
 # (a 10 MB line, 100,000 poems, a 16384 x 16384 image) are made here at run
 # time, never kept in the sources.
 #
+# Cases run through lib.sh's win_case, each passing or failing on its own
+# under its name. A file the game reads afresh at every Play is broken while
+# the title menu is up, so the cases of one such file share one game process
+# (bad_share_launch, bad_run_play_cases); a fault that stops the start, or a
+# case whose process state matters, starts a game of its own inside its case.
+#
+#   bad_start_x                    the tests' X server, 640 x 480, with a window manager
 #   bad_make_dir NAME              copy the binary and all the data to WIN_TMP/NAME;
 #                                  sets BAD_DIR, BAD_BIN, BAD_DATA
 #   bad_start_to_menu CASE         start BAD_BIN and wait for the title menu
 #   bad_wait_menu [secs]           wait until the screen shows the title menu
+#   bad_share_launch [OPTION...]   start BAD_BIN (with win_start_game's OPTIONs) for the
+#                                  cases that follow, and wait for the title menu; a
+#                                  launch that fails ends no case but those that need it
+#                                  (bad_need_menu). Until bad_end_shared, a failed case
+#                                  ends this game, runs BAD_RESET (a function that puts
+#                                  the data back, if set) and launches afresh
+#   bad_need_menu CASE             in a case of a shared launch: fail unless it came up
+#   bad_end_shared                 end the shared game if it still runs (its last case
+#                                  was not picked); no restart after this
+#   bad_any_wanted CASE...         true if WIN_CASES picks any of the cases
 #   bad_stderr_mark                remember how much the game has said on stderr
 #   bad_stderr_since_mark          print what it said after the mark
 #   bad_expect_report CASE HEADING FILE
@@ -26,16 +43,26 @@
 #   bad_check_memory CASE          fail if the game's peak resident memory (VmHWM) has
 #                                  reached BAD_MEMORY_LIMIT_MB (not judged in a
 #                                  sanitized build, whose shadow memory counts too)
+#   bad_memory_so_far CASE         bad_check_memory, then the peak printed as a figure
 #   bad_nobody_wrapper             write a script that runs BAD_BIN as user 65534 (root reads
 #                                  any file whatever its mode); prints its path
 #   bad_quit CASE                  Escape in the menu: status 0
+#   bad_quit_shared                a case's function: Escape in the menu of the shared
+#                                  game (win_case ... --ends 0 reads the status)
 #   bad_ok CASE                    print the case as passed
+#   bad_run_play_cases FILE TABLE  the cases of a table of FILE broken at Play, in one
+#                                  shared game (see there)
+#
+# Peak memory in a shared game. VmHWM is the process's own peak: read after a
+# case, it covers that case and every case the process ran before it. So the
+# limit still binds every case (none of them may have taken the process over
+# it), and the figure printed after a case is the peak so far.
 #
 # The first Return after an error box must start Play: a press the game does
 # not take fails the test.
 #
-# Screens are read with game_lib's driver: the menu is the screen it calls
-# "other" that shows the menu's white item and red title.
+# Screens are read with game_lib's driver: the menu is the screen that is
+# neither a board nor a poem and shows the menu's white item and red title.
 
 BAD_DIR=""
 BAD_BIN=""
@@ -43,8 +70,13 @@ BAD_DATA=""
 BAD_MARK=0
 BAD_BOX_SEEN_MS=0
 BAD_MEMORY_LIMIT_MB=300
-BAD_MENU_WHITE='#FFFFFF'
-BAD_MENU_RED='#FF0000'
+
+# A window manager, as on a player's desktop, answers the full-screen request
+# of each start at once; with none, the library waits a second for the answer.
+bad_start_x() {
+    win_start_x 640x480x24
+    win_start_wm
+}
 
 bad_make_dir() {
     BAD_DIR="$WIN_TMP/$1"
@@ -54,14 +86,14 @@ bad_make_dir() {
 }
 
 # A look of its own that never fails the test: a dump taken while a box is
-# being destroyed can come out unreadable, which only means "look again".
+# being destroyed can come out unreadable, which only means "look again". One
+# process a look (the driver, which also finds the colours), as the waits
+# look several times a second while games start on a busy machine.
 bad_is_menu() {
     local shot="$WIN_TMP/bad_look.xwd" seen
     xwd -root -silent >"$shot" 2>/dev/null || return 1
-    seen=$("$GAME_DRIVER" "$shot" "$GAME_DATA" 2>/dev/null) || return 1
-    [ "$seen" = other ] || return 1
-    [ "$(win_count_colour "xwd:$shot" "$BAD_MENU_WHITE" 2>/dev/null)" -gt 0 ] &&
-        [ "$(win_count_colour "xwd:$shot" "$BAD_MENU_RED" 2>/dev/null)" -gt 0 ]
+    seen=$("$GAME_DRIVER" "$shot" "$GAME_DATA" --menu 2>/dev/null) || return 1
+    [ "$seen" = menu ]
 }
 
 bad_wait_menu() {
@@ -81,6 +113,65 @@ bad_start_to_menu() {
     # Clear of the menu's items, so hovering never changes the selection.
     win_pointer_into 5 5
     bad_wait_menu || win_fail "$1: the title menu never came up"
+}
+
+BAD_SHARED_OPTIONS=()
+BAD_SHARING=""
+BAD_LAUNCH_FAULT=""
+BAD_RESET=""
+
+bad_share_launch() {
+    BAD_SHARED_OPTIONS=("$@")
+    BAD_SHARING=1
+    BAD_LAUNCH_FAULT=""
+    local t0
+    t0=$(bad_now_ms)
+    win_start_game "$@" "$BAD_BIN"
+    if ! win_wait_window; then
+        BAD_LAUNCH_FAULT="no game window"
+        return
+    fi
+    win_pointer_into 5 5
+    if bad_wait_menu; then
+        echo "figure: a shared game: start to the title menu at most $(($(bad_now_ms) - t0)) ms"
+    else
+        BAD_LAUNCH_FAULT="the title menu never came up"
+    fi
+}
+
+bad_need_menu() {
+    [ -z "$BAD_LAUNCH_FAULT" ] || win_fail "$1: the shared game failed to start: $BAD_LAUNCH_FAULT"
+    win_game_running || win_fail "$1: the shared game is no longer running"
+}
+
+bad_end_game() {
+    if win_game_running; then
+        kill "$GAME_PID" 2>/dev/null
+    fi
+    [ -z "$GAME_PID" ] || wait "$GAME_PID" 2>/dev/null
+    GAME_PID=""
+}
+
+# lib.sh runs this after a failed case.
+win_case_restart() {
+    [ -n "$BAD_SHARING" ] || return 0
+    bad_end_game
+    [ -z "$BAD_RESET" ] || "$BAD_RESET"
+    bad_share_launch "${BAD_SHARED_OPTIONS[@]}"
+}
+
+bad_end_shared() {
+    [ -n "$BAD_SHARING" ] && bad_end_game
+    BAD_SHARING=""
+    BAD_RESET=""
+}
+
+bad_any_wanted() {
+    local name
+    for name in "$@"; do
+        win_case_wanted "$name" && return 0
+    done
+    return 1
 }
 
 # lib.sh's win_dismiss_error_box, and then a wait until that very box is
@@ -157,6 +248,11 @@ bad_check_memory() {
         win_fail "$name: the game's peak resident memory reached $((kb / 1024)) MB (limit $BAD_MEMORY_LIMIT_MB MB)"
 }
 
+bad_memory_so_far() {
+    bad_check_memory "$1"
+    echo "  figure: $1: peak resident memory so far $(($(bad_peak_kb) / 1024)) MB"
+}
+
 bad_play_runs() {
     local name=$1 t0
     bad_stderr_mark
@@ -193,6 +289,11 @@ bad_quit() {
     win_expect_exit 0
 }
 
+bad_quit_shared() {
+    bad_need_menu quit
+    win_key Escape
+}
+
 bad_ok() { echo "ok: $1"; }
 
 # From a board: walk to word tiles until a poem is revealed (the third tile of
@@ -202,26 +303,48 @@ bad_reveal_poem() { game_reveal_poem "${1:-90}"; }
 bad_now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # One game process through a table of "name | maker | refused or runs |
-# reason" rows: each row breaks FILE with its maker, presses Play and expects
-# the game to refuse it (a box naming FILE and saying the reason, if one is
-# given, then the menu again) or to run. The peak resident memory is checked
-# after every row and printed at the end.
+# reason" rows of FILE, each row a case: the case puts the shipped data back
+# (BAD_RESET, which the script sets), breaks FILE with its maker while the
+# title menu is up, presses Play and expects the game to refuse it (a box
+# naming FILE and saying the reason, if one is given, then the menu again) or
+# to run. The peak resident memory is checked after every case and printed at
+# the end. The game is left in the menu for the script's next cases.
 bad_run_play_cases() {
-    local file=$1 cases=$2 name maker outcome reason
-    bad_start_to_menu start
-    while IFS='|' read -r name maker outcome reason; do
-        name=$(echo $name) maker=$(echo $maker) outcome=$(echo $outcome)
-        reason=$(echo "$reason" | sed 's/^ *//; s/ *$//')
+    BAD_TABLE_FILE=$1
+    local rows row name maker names=()
+    mapfile -t rows <<<"$2"
+    for row in "${rows[@]}"; do
+        IFS='|' read -r name _ <<<"$row"
+        name=$(echo $name)
+        [ -z "$name" ] || names+=("$name")
+    done
+    bad_any_wanted "${names[@]}" || return 0
+    bad_share_launch
+    for row in "${rows[@]}"; do
+        IFS='|' read -r name maker BAD_ROW_OUTCOME BAD_ROW_REASON <<<"$row"
+        name=$(echo $name)
         [ -n "$name" ] || continue
-        # The table is this loop's standard input: a maker must not read it.
-        $maker </dev/null
-        case $outcome in
-        refused) bad_play_refused "$name" "$file" "$reason" ;;
-        runs) bad_play_runs "$name" ;;
-        esac
-        bad_check_memory "$name"
-        echo "  figure: $name: peak resident memory so far $(($(bad_peak_kb) / 1024)) MB"
-        bad_ok "$name"
-    done <<<"$cases"
-    echo "figure: peak resident memory of the game through the $file table: $(($(bad_peak_kb) / 1024)) MB"
+        BAD_ROW_NAME=$name
+        BAD_ROW_MAKER=$(echo $maker)
+        BAD_ROW_OUTCOME=$(echo $BAD_ROW_OUTCOME)
+        BAD_ROW_REASON=$(echo "$BAD_ROW_REASON" | sed 's/^ *//; s/ *$//')
+        win_case "$name" bad_play_row
+    done
+    win_game_running &&
+        echo "figure: peak resident memory of the game through the $BAD_TABLE_FILE table: $(($(bad_peak_kb) / 1024)) MB"
+    return 0
+}
+
+# One row of bad_run_play_cases, in its case's subshell.
+bad_play_row() {
+    bad_need_menu "$BAD_ROW_NAME"
+    "$BAD_RESET"
+    # A maker must not read the case's standard input.
+    $BAD_ROW_MAKER </dev/null || win_fail "$BAD_ROW_NAME: could not make the file ($BAD_ROW_MAKER)"
+    case $BAD_ROW_OUTCOME in
+    refused) bad_play_refused "$BAD_ROW_NAME" "$BAD_TABLE_FILE" "$BAD_ROW_REASON" ;;
+    runs) bad_play_runs "$BAD_ROW_NAME" ;;
+    *) win_fail "$BAD_ROW_NAME: no outcome \"$BAD_ROW_OUTCOME\" in the table" ;;
+    esac
+    bad_memory_so_far "$BAD_ROW_NAME"
 }
