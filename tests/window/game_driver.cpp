@@ -485,6 +485,10 @@ void print_board(const Reading& best, const Layout& layout, const Options& optio
 }
 
 int run(const char* shot_file, const char* data_dir, Options options) {
+    // Files and memory bitmaps only. Given a display, the library would
+    // connect to it and, at exit, wait on its event thread: most of a look's
+    // time, and the tests look several times a second.
+    unsetenv("DISPLAY");
     if (!al_init() || !al_init_image_addon())
         return 2;
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);

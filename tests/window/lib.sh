@@ -49,7 +49,8 @@
 #                                  still screen, a frame wholly drawn) and save it
 #   win_colour_box FILE COLOUR     prints "x y w h", the bounding box of the pixels of COLOUR
 #                                  (w h are 0 when there are none)
-#   Colours match exactly unless WIN_FUZZ is set (ImageMagick -fuzz, e.g. WIN_FUZZ=30%).
+#   Colours match exactly unless WIN_FUZZ is set (ImageMagick's -fuzz, e.g. WIN_FUZZ=30%; the
+#   waits count it the same way).
 #   win_wait_exit [secs]           wait for the game to end; returns its status, 124 on timeout
 #                                  (the game is then killed)
 #   win_expect_exit STATUS [secs]  win_wait_exit, failing the test on another status
@@ -74,18 +75,31 @@
 # spaces), pick the cases to run: WIN_CASES=drag ctest -R menu.
 #
 # Variables: WIN_TMP (a temporary directory of the test), XDG_DATA_HOME (WIN_TMP/player),
-# GAME_PID, GAME_STDERR, GAME_WINDOW, WIN_SCREEN_WIDTH, WIN_SCREEN_HEIGHT. Needs Xvfb, xdotool, xwd, ImageMagick and python3;
+# GAME_PID, GAME_STDERR, GAME_WINDOW, WIN_SCREEN_WIDTH, WIN_SCREEN_HEIGHT. Needs Xvfb, xdotool,
+# xwd, ImageMagick, python3 and the tests' own plumrae_screen_wait (in PLUMRAE_TEST_TOOLS);
 # win_start_wm needs openbox and xprop, win_window_geometry xwininfo.
 
 set -u
 
 : "${PLUMRAE_BIN:?PLUMRAE_BIN must name the built game}"
 PLUMRAE_BUILD_DIR=${PLUMRAE_BUILD_DIR:-$(dirname "$PLUMRAE_BIN")}
+WIN_SCREEN_WAIT=${PLUMRAE_TEST_TOOLS:-$PLUMRAE_BUILD_DIR/tests}/plumrae_screen_wait
+[ -x "$WIN_SCREEN_WAIT" ] || { echo "FAIL: no $WIN_SCREEN_WAIT (build the tests first)" >&2; exit 1; }
 
 WIN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/plumrae-window.XXXXXX")
 # The game also reads a player's own folder, XDG_DATA_HOME/plumrae: the tests
 # point it into WIN_TMP, where it does not exist unless a test makes it.
 export XDG_DATA_HOME="$WIN_TMP/player"
+# The scripts' Python is the system's (they use its standard library alone):
+# a python3 met earlier in PATH, such as a version manager's shim, can cost
+# ten times as long to start, and the tests start it for every close request.
+# A link first in PATH, not a function, so that "python3 ... &" is the very
+# process that $! names and a signal reaches.
+if [ -x /usr/bin/python3 ]; then
+    mkdir -p "$WIN_TMP/bin"
+    ln -s /usr/bin/python3 "$WIN_TMP/bin/python3"
+    export PATH="$WIN_TMP/bin:$PATH"
+fi
 WIN_PIDS=()
 WIN_FAILED_CASES=()
 WIN_CASES=${WIN_CASES:-}
@@ -118,11 +132,14 @@ win_cleanup() {
 }
 trap win_cleanup EXIT
 
-# kill -0 would count the exited game as alive until it is reaped.
+# kill -0 would count the exited game as alive until it is reaped. Read with
+# the shell's own builtins: the waits ask several times a second.
 win_game_running() {
-    local state
+    local line state
     [ -n "$GAME_PID" ] || return 1
-    state=$(sed 's/.*) //' "/proc/$GAME_PID/stat" 2>/dev/null | cut -d' ' -f1)
+    read -r line 2>/dev/null <"/proc/$GAME_PID/stat" || return 1
+    state=${line##*) }
+    state=${state%% *}
     [ -n "$state" ] && [ "$state" != Z ]
 }
 
@@ -302,18 +319,14 @@ win_colour_box() {
     echo "$x $y $w $h"
 }
 
+# Both waits look ten times a second from one process (plumrae_screen_wait),
+# quick enough to catch a frame that lasts only a second on a loaded machine,
+# and they end as soon as the game does.
 win_wait_colour() {
-    local colour=$1 geometry=${2:-} secs=${3:-30} frame="$WIN_TMP/last.xwd"
-    local end=$((SECONDS + secs))
-    while [ $SECONDS -lt "$end" ]; do
-        win_game_running || return 1
-        # A raw dump and one conversion of it: quick enough to catch a frame
-        # that lasts only a second, even on a loaded machine.
-        xwd -root -silent >"$frame"
-        [ "$(win_count_colour "xwd:$frame" "$colour" "$geometry")" -gt 0 ] && return 0
-        sleep 0.1
-    done
-    return 1
+    local colour=$1 geometry=${2:-} secs=${3:-30}
+    [ -n "$GAME_PID" ] || return 1
+    "$WIN_SCREEN_WAIT" --fuzz "${WIN_FUZZ:-0}" ${geometry:+--area "$geometry"} --pid "$GAME_PID" \
+        --seconds "$secs" --save "$WIN_TMP/last.ppm" "$colour"
 }
 
 # The window is visible a moment before start-up has joined its events to the
@@ -323,18 +336,13 @@ win_wait_splash() {
     WIN_FUZZ=30% win_wait_colour '#FF0000' "" "${1:-30}"
 }
 
-win_last_frame() { convert "xwd:$WIN_TMP/last.xwd" "$1"; }
+win_last_frame() { convert "ppm:$WIN_TMP/last.ppm" "$1"; }
 
 win_wait_colour_gone() {
-    local colour=$1 secs=${2:-10} frame="$WIN_TMP/last.xwd"
-    local end=$((SECONDS + secs))
-    while [ $SECONDS -lt "$end" ]; do
-        win_game_running || return 1
-        xwd -root -silent >"$frame"
-        [ "$(win_count_colour "xwd:$frame" "$colour")" -eq 0 ] && return 0
-        sleep 0.1
-    done
-    return 1
+    local colour=$1 secs=${2:-10}
+    [ -n "$GAME_PID" ] || return 1
+    "$WIN_SCREEN_WAIT" --gone --fuzz "${WIN_FUZZ:-0}" --pid "$GAME_PID" --seconds "$secs" \
+        --save "$WIN_TMP/last.ppm" "$colour"
 }
 
 win_wait_still() {
