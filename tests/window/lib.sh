@@ -59,6 +59,8 @@
 #   win_copy_binary DIR            copy the game binary into DIR (made if needed); prints its path
 #   win_copy_data DIR [FILE...]    copy the built data files (all, or only those named) into DIR
 #   win_fail MESSAGE               print the message, the game's stderr, and exit 1
+#   win_settle SECS CHECK [ARG...] run CHECK (a function that fails the test) until it passes,
+#                                  SECS at most: for a screen that is being redrawn
 #   win_case NAME FUNCTION [--ends STATUS]
 #                                  one case of a script whose cases share a launch: see below
 #
@@ -150,6 +152,20 @@ win_fail() {
         cat "$GAME_STDERR" >&2
     fi
     exit 1
+}
+
+# A check that fails the test while what it looks at is not yet so (a screen
+# being redrawn at a new size, a step under way), tried again every fifth of a
+# second, each try in a subshell, until one passes or SECS have gone; then once
+# more in this shell, so that what it sets is kept and a failure is its own.
+win_settle() {
+    local end=$((SECONDS + $1))
+    shift
+    while [ $SECONDS -lt $end ]; do
+        ("$@") >/dev/null 2>&1 && break
+        sleep 0.2
+    done
+    "$@"
 }
 
 win_start_x() {

@@ -21,11 +21,13 @@ win_pointer_into 100 100
 win_wait_splash || win_fail "no splash"
 xdotool windowsize "$GAME_WINDOW" 1024 768
 win_wait_colour '#FFFFFF' || win_fail "the title menu never came up"
-sleep 0.3
-win_screenshot "$WIN_TMP/menu.png"
-read -r bx _ bw _ < <(win_colour_box "$WIN_TMP/menu.png" '#FFFFFF')
-[ $((bx + bw / 2 - 512)) -le 5 ] && [ $((512 - bx - bw / 2)) -le 5 ] ||
-    win_fail "resized during the splash, the menu's item is at $bx, $bw wide: not centred on 1024"
+menu_centred_on_1024() {
+    win_screenshot "$WIN_TMP/menu.png"
+    read -r bx _ bw _ < <(win_colour_box "$WIN_TMP/menu.png" '#FFFFFF')
+    [ $((bx + bw / 2 - 512)) -le 5 ] && [ $((512 - bx - bw / 2)) -le 5 ] ||
+        win_fail "resized during the splash, the menu's item is at $bx, $bw wide: not centred on 1024"
+}
+win_settle 10 menu_centred_on_1024
 game_use_area 0 0 1024 768
 game_start_play || game_fail "Play did not show a board"
 

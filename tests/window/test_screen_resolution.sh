@@ -2,11 +2,12 @@
 # A change of the screen's resolution, as docking a laptop makes: inside a
 # 1600 x 1200 Xvfb, a resizable Xephyr of 1280 x 1024 with openbox, and the
 # game full screen in it. `xrandr -s` to 1024 x 768 and back to 1600 x 1200,
-# in the title menu and in a game: a second later the full-screen window has
-# the screen's new size, the menu is centred and whole, and the game shows the
-# same board by its refitted layout. Then, full screen from the start, F11
-# gives a 1024 x 768 window with the menu centred in it, and F11 full screen
-# again.
+# in the title menu and in a game: the full-screen window takes the screen's
+# new size, the menu is centred and whole, and the game shows the same board
+# by its refitted layout. Then, full screen from the start, F11 gives a
+# 1024 x 768 window with the menu centred in it, and F11 full screen again.
+# Each state is waited for, ten seconds at most: how soon the refit comes is
+# a figure of tools/measure-refit.sh, not a test's.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 
@@ -35,7 +36,7 @@ set_screen() {
     WIN_SCREEN_HEIGHT=$2
 }
 
-# A second after a change, the window covers the screen.
+# The window covers the screen.
 covers_screen() {
     local x y w h
     read -r x y w h < <(win_window_geometry)
@@ -63,28 +64,33 @@ menu_whole() {
 # is the menu's.
 win_wait_splash || win_fail "no splash"
 win_wait_colour '#FFFFFF' || win_fail "the title menu never came up"
-sleep 0.3
-menu_whole
-for size in "1024 768" "1600 1200"; do
-    set_screen $size
-    sleep 1
+win_settle 10 menu_whole
+
+menu_refitted() {
     covers_screen
     menu_whole
+}
+
+for size in "1024 768" "1600 1200"; do
+    set_screen $size
+    win_settle 10 menu_refitted
 done
 
 # A game begun on 1600 x 1200 keeps its board through the changes.
 game_start_play || game_fail "Play did not show a board"
 read -r kind _ _ _ _ _ _ _ board <<<"$GAME_SEEN"
 [ ${#board} -eq 54 ] || game_fail "the first board reads $GAME_SEEN"
-for size in "1024 768" "720 400" "1600 1200"; do
-    set_screen $size
-    sleep 1
+board_refitted() {
     covers_screen
     game_use_area 0 0 "$WIN_SCREEN_WIDTH" "$WIN_SCREEN_HEIGHT" 1600 1200
     game_look
     read -r kind _ _ _ _ _ _ _ cells <<<"$GAME_SEEN"
     [ "$kind" = board ] && [ "${cells//p/.}" = "${board//p/.}" ] ||
-        game_fail "a second after xrandr -s ${size/ /x} the board reads $GAME_SEEN, not $board"
+        game_fail "after xrandr -s ${WIN_SCREEN_WIDTH}x$WIN_SCREEN_HEIGHT the board reads $GAME_SEEN, not $board"
+}
+for size in "1024 768" "720 400" "1600 1200"; do
+    set_screen $size
+    win_settle 10 board_refitted
 done
 
 # Full screen from the start: F11 gives the 1024 x 768 window, and back.
@@ -98,17 +104,17 @@ while [ $SECONDS -lt $end ]; do
     sleep 0.1
 done
 [ "$w $h" = "1024 768" ] || win_fail "F11 gave a window of $w x $h, not 1024 x 768"
-sleep 0.5
-win_screenshot "$WIN_TMP/window.png"
-convert "$WIN_TMP/window.png" -crop "${w}x$h+$x+$y" +repage "$WIN_TMP/menu-window.png"
-read -r bx _ bw _ < <(win_colour_box "$WIN_TMP/menu-window.png" '#FFFFFF')
-[ "$bw" -gt 0 ] && [ $((bx + bw / 2 - 512)) -le 7 ] && [ $((512 - bx - bw / 2)) -le 7 ] ||
-    win_fail "in the window the menu's item is at $bx, $bw wide: not centred"
+menu_in_window() {
+    win_screenshot "$WIN_TMP/window.png"
+    convert "$WIN_TMP/window.png" -crop "${w}x$h+$x+$y" +repage "$WIN_TMP/menu-window.png"
+    read -r bx _ bw _ < <(win_colour_box "$WIN_TMP/menu-window.png" '#FFFFFF')
+    [ "$bw" -gt 0 ] && [ $((bx + bw / 2 - 512)) -le 7 ] && [ $((512 - bx - bw / 2)) -le 7 ] ||
+        win_fail "in the window the menu's item is at $bx, $bw wide: not centred"
+}
+win_settle 10 menu_in_window
 win_key F11
-sleep 1
-covers_screen
-menu_whole
+win_settle 10 menu_refitted
 
 win_key Down Return
 win_expect_exit 0
-echo "ok: xrandr -s in the menu and in a game refits within a second; F11 from full screen gives the window"
+echo "ok: xrandr -s in the menu and in a game refits; F11 from full screen gives the window"

@@ -33,10 +33,17 @@ wait_size() {
 # The white item of the menu is centred on the window, inside it (the window
 # manager's title bar, outside, has white letters too).
 menu_centred() {
-    local x y w h bx by bw bh
+    local x y w h
     read -r x y w h <<<"$1"
     win_wait_colour '#FFFFFF' "${w}x$h+$x+$y" 10 || win_fail "no menu item shown in the window at $1"
-    sleep 0.3
+    win_settle 10 menu_centred_now "$1"
+}
+
+# The menu as it is drawn now: the window is newly sized, so it may still be
+# drawn at the old size for a frame or two.
+menu_centred_now() {
+    local x y w h bx by bw bh
+    read -r x y w h <<<"$1"
     win_screenshot "$WIN_TMP/screen.png"
     convert "$WIN_TMP/screen.png" -crop "${w}x$h+$x+$y" +repage "$WIN_TMP/menu.png"
     read -r bx by bw bh < <(win_colour_box "$WIN_TMP/menu.png" '#FFFFFF')
@@ -86,53 +93,66 @@ while [ "${GAME_SEEN%% *}" != board ] && [ $SECONDS -lt $end ]; do
     look_in "$window"
 done
 read -r kind level words pc pr _ _ _ keys cells <<<"$GAME_SEEN"
+
+# The checks below run through win_settle: after a switch the game draws at
+# the new size from its next frame, and a loaded machine may take a while.
+board_in() {
+    look_in "$1"
+    read -r kind _ _ _ _ _ _ _ _ seen <<<"$GAME_SEEN"
+    [ "$kind $seen" = "board $cells" ] || game_fail "full screen, the board reads $GAME_SEEN, not $cells"
+}
+walked_in() {
+    look_in "$1"
+    read -r kind _ _ npc npr _ <<<"$GAME_SEEN"
+    [ "$npc $npr" != "$pc $pr" ] && [ "$npc" != "-" ] || game_fail "$key did not walk on the full-screen board: $GAME_SEEN"
+}
+stands_in() {
+    look_in "$1"
+    read -r kind _ _ wpc wpr _ <<<"$GAME_SEEN"
+    [ "$kind $wpc $wpr" = "board $npc $npr" ] || game_fail "back in the window, the board reads $GAME_SEEN"
+}
+# Centred to two units on the full screen: the card stands at a whole unit,
+# and its white fill stops inside a dark outline.
+poem_full() {
+    look_in "$1"
+    read -r kind left right bottom <<<"$GAME_SEEN"
+    [ "$kind" = poem ] && [ "$left" != "-" ] || game_fail "full screen, the poem reads $GAME_SEEN"
+    middle=$(((left + right) / 2))
+    [ $((middle - 800)) -le 5 ] && [ $((800 - middle)) -le 5 ] ||
+        game_fail "full screen, the card is centred at $middle, not 800"
+}
+poem_in_window() {
+    look_in "$1"
+    read -r kind left right _ <<<"$GAME_SEEN"
+    read -r x _ w _ <<<"$1"
+    middle=$(((left + right) / 2))
+    [ "$kind" = poem ] && [ $((middle - x - w / 2)) -le 4 ] && [ $((x + w / 2 - middle)) -le 4 ] ||
+        game_fail "in the window, the poem reads $GAME_SEEN (window at $1)"
+}
 [ "$kind" = board ] && [ "$level" = 0 ] && [ "$pc" != "-" ] || game_fail "no first board in the window: $GAME_SEEN"
 win_key F11
 wait_size 1600 1200
 full=$AT
-sleep 0.3
-look_in "$full"
-read -r kind _ _ _ _ _ _ _ _ seen <<<"$GAME_SEEN"
-[ "$kind $seen" = "board $cells" ] || game_fail "full screen, the board reads $GAME_SEEN, not $cells"
+win_settle 10 board_in "$full"
 # The keys walk the full-screen board: one step along the way to a word.
 key=$(case ${keys:0:1} in U) echo Up ;; D) echo Down ;; L) echo Left ;; R) echo Right ;; esac)
 win_key "$key"
-sleep 0.5
-look_in "$full"
-read -r kind _ _ npc npr _ <<<"$GAME_SEEN"
-[ "$npc $npr" != "$pc $pr" ] && [ "$npc" != "-" ] || game_fail "$key did not walk on the full-screen board: $GAME_SEEN"
+win_settle 10 walked_in "$full"
 win_key F11
 wait_size 1024 768
 window=$AT
-sleep 0.3
-look_in "$window"
-read -r kind _ _ wpc wpr _ <<<"$GAME_SEEN"
-[ "$kind $wpc $wpr" = "board $npc $npr" ] || game_fail "back in the window, the board reads $GAME_SEEN"
+win_settle 10 stands_in "$window"
 
 # A poem: walked to in the window, switched to full screen and back.
 game_reveal_poem || game_fail "no poem came up"
 win_key F11
 wait_size 1600 1200
 full=$AT
-sleep 0.3
-look_in "$full"
-read -r kind left right bottom <<<"$GAME_SEEN"
-[ "$kind" = poem ] && [ "$left" != "-" ] || game_fail "full screen, the poem reads $GAME_SEEN"
-# Centred to two units: the card stands at a whole unit, and its white fill
-# stops inside a dark outline.
-middle=$(((left + right) / 2))
-[ $((middle - 800)) -le 5 ] && [ $((800 - middle)) -le 5 ] ||
-    game_fail "full screen, the card is centred at $middle, not 800"
+win_settle 10 poem_full "$full"
 win_key alt+Return
 wait_size 1024 768
 window=$AT
-sleep 0.3
-look_in "$window"
-read -r kind left right _ <<<"$GAME_SEEN"
-read -r x _ w _ <<<"$window"
-middle=$(((left + right) / 2))
-[ "$kind" = poem ] && [ $((middle - x - w / 2)) -le 4 ] && [ $((x + w / 2 - middle)) -le 4 ] ||
-    game_fail "in the window, the poem reads $GAME_SEEN (window at $window)"
+win_settle 10 poem_in_window "$window"
 
 # Dragged smaller than 320 x 240, the window stops there.
 xdotool windowsize "$GAME_WINDOW" 100 100
