@@ -86,7 +86,10 @@ set -u
 : "${PLUMRAE_BIN:?PLUMRAE_BIN must name the built game}"
 PLUMRAE_BUILD_DIR=${PLUMRAE_BUILD_DIR:-$(dirname "$PLUMRAE_BIN")}
 WIN_SCREEN_WAIT=${PLUMRAE_TEST_TOOLS:-$PLUMRAE_BUILD_DIR/tests}/plumrae_screen_wait
-[ -x "$WIN_SCREEN_WAIT" ] || { echo "FAIL: no $WIN_SCREEN_WAIT (build the tests first)" >&2; exit 1; }
+# A tree built without its tests (a measuring script's) borrows build/'s.
+[ -x "$WIN_SCREEN_WAIT" ] ||
+    WIN_SCREEN_WAIT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/tests/plumrae_screen_wait
+[ -x "$WIN_SCREEN_WAIT" ] || { echo "FAIL: no plumrae_screen_wait (build the tests first)" >&2; exit 1; }
 
 WIN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/plumrae-window.XXXXXX")
 # The game also reads a player's own folder, XDG_DATA_HOME/plumrae: the tests
