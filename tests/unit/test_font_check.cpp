@@ -118,6 +118,18 @@ Bytes with_all_metrics(int ascender, int descender) {
     return sfnt_of(tables);
 }
 
+// hhea's and OS/2's typographic metrics all zero, so that FreeType falls back
+// to the Windows ascent, which is tiny.
+Bytes all_zero_but_windows_tiny() {
+    Tables tables = tables_of(with_hhea(0, 0));
+    for (auto& t : tables)
+        if (t.first == "OS/2") {
+            set_os2(t.second, 0, 0);
+            put16(t.second, 74, 4);
+        }
+    return sfnt_of(tables);
+}
+
 Bytes deflated(const Bytes& raw) {
     uLongf size = compressBound(uLong(raw.size()));
     Bytes out(size, '\0');
@@ -219,17 +231,7 @@ const FontCase FONT_CASES[] = {
          });
      },
      FontFault::None, "TrueType"},
-    {"all_zero_but_windows_tiny",
-     [] {
-         Tables tables = tables_of(with_hhea(0, 0));
-         for (auto& t : tables)
-             if (t.first == "OS/2") {
-                 set_os2(t.second, 0, 0);
-                 put16(t.second, 74, 4);
-             }
-         return sfnt_of(tables);
-     },
-     FontFault::GlyphSize, nullptr},
+    {"all_zero_but_windows_tiny", all_zero_but_windows_tiny, FontFault::GlyphSize, nullptr},
     {"typo_asked_for_and_tiny",
      [] {
          return with_table("OS/2", [](Bytes& t) {
@@ -415,17 +417,7 @@ const MeasureCase MEASURE_CASES[] = {
     {"ascender_4", [] { return with_all_metrics(4, 0); }, FontFault::GlyphSize},
     {"ascender_40", [] { return with_all_metrics(40, 0); }, FontFault::GlyphSize},
     {"woff_ascender_4", [] { return woff_of(with_all_metrics(4, 0)); }, FontFault::GlyphSize},
-    {"all_zero_but_windows_tiny",
-     [] {
-         Tables tables = tables_of(with_hhea(0, 0));
-         for (auto& t : tables)
-             if (t.first == "OS/2") {
-                 set_os2(t.second, 0, 0);
-                 put16(t.second, 74, 4);
-             }
-         return sfnt_of(tables);
-     },
-     FontFault::GlyphSize},
+    {"all_zero_but_windows_tiny", all_zero_but_windows_tiny, FontFault::GlyphSize},
     {"glyph_box_over_four_times",
      [] {
          return with_table("head", [](Bytes& t) {
