@@ -244,6 +244,12 @@ installed_files=$scratch/installed-files
 purge_installed() {
     dpkg --purge plumrae-check-poems plumrae plumrae-data >"$scratch/purge.log" 2>&1
 }
+# Two build trees tested at once on one machine take turns here: one install
+# at a time, and each sees the other's packages gone before it looks.
+if [ "$(id -u)" -eq 0 ]; then
+    exec {install_lock}>/tmp/plumrae-package-test.lock
+    flock -w 600 "$install_lock" || win_fail "another tree's package test held the install for 10 minutes"
+fi
 if [ "$(id -u)" -ne 0 ]; then
     echo "note: not root, so the packages are not installed for real"
 elif dpkg-query -W -f='${Status}' plumrae plumrae-data plumrae-check-poems 2>/dev/null | grep -q installed; then
