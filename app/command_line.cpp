@@ -1,9 +1,8 @@
 #include "app/command_line.h"
 
-#include "app/shell.h"
+#include "files/places.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -191,17 +190,4 @@ int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* e
         return EXIT_UNWRITABLE;
     }
     return EXIT_ANSWERED;
-}
-
-GamePlaces game_places_of_this_program() {
-    char executable[PATH_MAX];
-    if (!realpath("/proc/self/exe", executable))
-        return {};
-    ALLEGRO_PATH* path = al_create_path(executable);
-    if (!path)
-        return {};
-    al_set_path_filename(path, nullptr);
-    GamePlaces places = game_places(path);
-    al_destroy_path(path);
-    return places;
 }

@@ -14,7 +14,7 @@
 // the caller must release.
 #pragma once
 
-#include "app/shell.h"
+#include "platform/display.h"
 
 #include <cstdio>
 #include <string>
@@ -24,7 +24,7 @@ enum class CommandAction { Play, Help, Version, UsageError };
 // Why an argument is a usage error.
 enum class UsageProblem { Unknown, WindowSize, AfterWindow };
 
-// The bounds of a size --window names are the shell's MIN_WINDOW_WIDTH x
+// The bounds of a size --window names are the display's MIN_WINDOW_WIDTH x
 // MIN_WINDOW_HEIGHT to MAX_WINDOW_SIDE x MAX_WINDOW_SIDE; without a size the
 // window is DEFAULT_WINDOW_WIDTH x DEFAULT_WINDOW_HEIGHT.
 
@@ -40,8 +40,3 @@ struct CommandLine {
 
 CommandLine parse_command_line(int argc, const char* const* argv);
 int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* err);
-
-// The places start_up would mount for this executable (app/shell.h's
-// game_places), found from its real path without starting the library. Both
-// "" when the executable's path is unknown.
-GamePlaces game_places_of_this_program();

@@ -1,5 +1,5 @@
 #include "app/command_line.h"
-#include "app/shell.h"
+#include "app/start_up.h"
 #include "game/loop.h"
 #include "screens/splash.h"
 #include "screens/title_menu.h"

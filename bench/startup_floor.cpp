@@ -26,7 +26,7 @@
 
 namespace {
 
-// The game's display: see create_app_display in app/shell.cpp.
+// The game's display: see create_app_display in platform/display.cpp.
 constexpr int WINDOWED_WIDTH = 1024;
 constexpr int WINDOWED_HEIGHT = 768;
 

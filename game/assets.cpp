@@ -1,8 +1,8 @@
 #include "game/assets.h"
 
-#include "app/asset_file.h"
-#include "app/font_file.h"
-#include "app/shell.h"
+#include "files/asset.h"
+#include "files/font.h"
+#include "files/search_path.h"
 #include "game/game_state.h"
 
 #include <allegro5/allegro_ttf.h>
@@ -25,7 +25,7 @@ bool asset_failure(std::string* error, const char* file, const std::string& why)
 }
 
 bool load_game_font(GameState& game, std::string* error) {
-    // Checked as the title menu checks it (app/font_file.h), before anything
+    // Checked as the title menu checks it (files/font.h), before anything
     // is drawn with it.
     std::string why;
     game.game_font = load_checked_font(FONT_FILE, GAME_FONT_SIZE, ALLEGRO_TTF_MONOCHROME, &why);

@@ -1,9 +1,9 @@
 #include "game/atlas.h"
 
-#include "app/asset_file.h"
+#include "files/asset.h"
 
-#include "game/image_check.h"
-#include "game/png_decode.h"
+#include "readers/image_check.h"
+#include "readers/png_decode.h"
 
 #include <array>
 #include <cstring>
@@ -120,10 +120,6 @@ std::string png_fault_text(const PngCheck& check) {
     return "the image is damaged and cannot be decoded";
 }
 
-size_t read_file(void* file, unsigned char* out, size_t n) {
-    return al_fread(static_cast<ALLEGRO_FILE*>(file), out, n);
-}
-
 // The decoded rows in a bitmap of the kind the current settings make: the
 // display's when there is one. Colours go in as the file holds them.
 ALLEGRO_BITMAP* bitmap_of(const PngPixels& pixels) {
@@ -143,12 +139,24 @@ ALLEGRO_BITMAP* bitmap_of(const PngPixels& pixels) {
     return sheet;
 }
 
+size_t read_file(void* file, unsigned char* out, size_t n) {
+    return al_fread(static_cast<ALLEGRO_FILE*>(file), out, n);
+}
+
 // The file is walked whole before anything is decoded; the decoder sees only
-// the chunks that draw the image.
-ALLEGRO_BITMAP* read_open_sheet(ALLEGRO_FILE* file, std::string* error) {
+// the chunks that draw the image. The walk reads the file as it goes and stops
+// at the image's end, however much the file says follows.
+ALLEGRO_BITMAP* read_sheet(std::string* error) {
+    ALLEGRO_FILE* file = nullptr;
+    int64_t size = 0;
+    std::string why;
+    if (!open_asset(ATLAS_FILE, file, size, why)) {
+        set_error(error, why);
+        return nullptr;
+    }
     std::vector<unsigned char> image;
-    const PngSource source{file, read_file};
-    const PngCheck check = check_png(source, &image);
+    const PngCheck check = check_png(PngSource{file, read_file}, &image);
+    al_fclose(file);
     if (check.fault != PngFault::None) {
         set_error(error, png_fault_text(check));
         return nullptr;
@@ -163,26 +171,6 @@ ALLEGRO_BITMAP* read_open_sheet(ALLEGRO_FILE* file, std::string* error) {
     if (!sheet)
         set_error(error, "no bitmap of " + size_text(pixels.width, pixels.height) +
                              " pixels can be made for the image");
-    return sheet;
-}
-
-// Reads and decodes the sheet, telling a missing file, or one that is no
-// plain file, from one that is not a sheet the game can use.
-ALLEGRO_BITMAP* read_sheet(std::string* error) {
-    // Asked before the open, which would block on a named pipe.
-    const AssetFileCheck check = check_asset_file(ATLAS_FILE);
-    if (check.state != AssetFileState::Plain) {
-        if (error)
-            *error = asset_file_message(ATLAS_FILE, check);
-        return nullptr;
-    }
-    ALLEGRO_FILE* file = al_fopen(ATLAS_FILE, "rb");
-    if (!file) {
-        set_error(error, "cannot be opened");
-        return nullptr;
-    }
-    ALLEGRO_BITMAP* sheet = read_open_sheet(file, error);
-    al_fclose(file);
     return sheet;
 }
 

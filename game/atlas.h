@@ -2,8 +2,8 @@
 //
 // load_tile_atlas loads the sheet and makes every cut; all sprites share the
 // sheet's pixels. Before it decodes anything it makes sure "tiles.png" is a
-// plain file and walks it whole (game/image_check.h); then it decodes the
-// image itself (game/png_decode.h) into a bitmap of the current settings. On
+// plain file and walks it whole (readers/image_check.h); then it decodes the
+// image itself (readers/png_decode.h) into a bitmap of the current settings. On
 // failure (no plain file, not a whole, decodable PNG within the walk's
 // limits, smaller than ATLAS_MIN_SIZE either way, or too large for the
 // current display's bitmaps) it returns false with error naming "tiles.png"

@@ -7,7 +7,7 @@
 // whoever loaded it. None of them needs a display, and none fails.
 #pragma once
 
-#include "app/screen_fit.h"
+#include "platform/screen_fit.h"
 #include "game/atlas.h"
 #include "game/board.h"
 #include "game/movement.h"

@@ -1,6 +1,8 @@
 #include "game/loop.h"
 
-#include "app/shell.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/messages.h"
 #include "game/assets.h"
 #include "game/collection.h"
 #include "game/game_state.h"

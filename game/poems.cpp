@@ -1,13 +1,12 @@
 #include "game/poems.h"
 
-#include "app/asset_file.h"
+#include "files/asset.h"
 
 #include <allegro5/allegro_primitives.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <physfs.h>
 
 namespace {
 
@@ -16,7 +15,7 @@ const size_t READ_CHUNK = 64 * 1024;
 struct ReadOutcome {
     bool ok;          // false on a read error
     bool reached_end; // the file was read to its end
-    int64_t bytes;    // how many were read
+    uint64_t bytes;   // how many were read
 };
 
 // Feeds the file to the reader until it wants no more or the file ends.
@@ -30,20 +29,10 @@ ReadOutcome read_into(ALLEGRO_FILE* file, PoemReader& reader) {
             outcome.reached_end = outcome.ok;
             return outcome;
         }
-        outcome.bytes += int64_t(got);
+        outcome.bytes += got;
         if (!feed_poem_reader(reader, chunk.data(), got))
             return outcome;
     }
-}
-
-std::string open_failure_reason() {
-    if (PHYSFS_isInit()) {
-        PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-        if (code != PHYSFS_ERR_OK)
-            return PHYSFS_getErrorByCode(code);
-    }
-    int err = al_get_errno();
-    return err > 0 ? std::strerror(err) : "not found";
 }
 
 const PoemFault* first_file_fault(const std::vector<PoemFault>& faults) {
@@ -107,33 +96,19 @@ bool set_error(std::string* error, const std::string& text) {
 } // namespace
 
 bool load_poems(ALLEGRO_FONT* game_font, std::vector<HaikuEntry>& poems, std::string* error) {
-    // Asked before the open, which would block on a named pipe.
-    const AssetFileCheck check = check_asset_file(POEM_FILE);
-    if (check.state != AssetFileState::Plain)
-        return set_error(error, asset_file_message(POEM_FILE, check));
-    // Clears a stale PhysicsFS error, so a reason found after a failed open is
-    // this open's own.
-    if (PHYSFS_isInit())
-        PHYSFS_getLastErrorCode();
-    ALLEGRO_FILE* file = al_fopen(POEM_FILE, "rb");
-    if (!file) {
-        return set_error(error, std::string(POEM_FILE) + ": cannot be opened (" +
-                                    open_failure_reason() + ")");
-    }
+    ALLEGRO_FILE* file = nullptr;
+    int64_t size = 0;
+    std::string why;
+    if (!open_asset(POEM_FILE, file, size, why))
+        return set_error(error, std::string(POEM_FILE) + ": " + why);
     std::vector<PoemFault> faults;
     PoemReader reader = start_poem_reader(size_t(LEVEL_COUNT), POEM_READ_MAX_BYTES, &faults);
     const ReadOutcome read = read_into(file, reader);
-    const int64_t size = al_fsize(file);
     al_fclose(file);
     if (!read.ok)
         return set_error(error, std::string(POEM_FILE) + ": cannot be read");
-    // An entry of the archive whose compressed data is damaged ends early,
-    // with no error, and its poems would be blamed.
-    if (read.reached_end && size > read.bytes) {
-        return set_error(error, std::string(POEM_FILE) + ": damaged: it ends after " +
-                                    std::to_string(read.bytes) + " of its " + std::to_string(size) +
-                                    " bytes");
-    }
+    if (read.reached_end && !(why = short_read_fault(read.bytes, size)).empty())
+        return set_error(error, std::string(POEM_FILE) + ": " + why);
     std::vector<PoemRecord> records = finish_poem_reader(reader);
     if (const PoemFault* fault = first_file_fault(faults))
         return set_error(error, std::string(POEM_FILE) + ": " + describe_file_fault(*fault));

@@ -1,7 +1,7 @@
 // The poems of "haiku.txt" as the game holds them, with their title cards.
 //
 // load_poems reads the file through the virtual file system with a PoemReader
-// (game/poem_reader.h) and appends one HaikuEntry per record, for the first
+// (readers/poem_reader.h) and appends one HaikuEntry per record, for the first
 // LEVEL_COUNT records (no game shows more), to the caller's vector; each entry
 // owns its title string and its card. The caller releases them with
 // release_poems, last entry first. On failure nothing is added and nothing
@@ -9,7 +9,7 @@
 #pragma once
 
 #include "game/levels.h"
-#include "game/poem_reader.h"
+#include "readers/poem_reader.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>

@@ -1,6 +1,6 @@
 #include "screens/splash.h"
 
-#include "app/shell.h"
+#include "platform/display.h"
 
 #include <allegro5/allegro_primitives.h>
 #include <algorithm>

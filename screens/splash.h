@@ -5,7 +5,7 @@
 // it returns at once without drawing.
 #pragma once
 
-#include "app/screen_fit.h"
+#include "platform/screen_fit.h"
 
 constexpr float LOGO_WIDTH = 207.0f;
 constexpr float LOGO_HEIGHT = 108.0f;

@@ -3,14 +3,17 @@
 // version of the file it is called from, and with ALLEGRO_UNSTABLE defined
 // there the library accepts only its own exact release. Defining it here, in
 // a file that never calls al_init, exposes the one function and leaves the
-// check of al_init in app/shell.cpp lenient: any 5.2 release will do.
+// check of al_init in app/start_up.cpp lenient: any 5.2 release will do.
 #define ALLEGRO_UNSTABLE
 
 #include "screens/title_menu.h"
 
-#include "app/asset_file.h"
-#include "app/font_file.h"
-#include "app/shell.h"
+#include "files/asset.h"
+#include "files/font.h"
+#include "files/search_path.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/messages.h"
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
@@ -73,7 +76,7 @@ TextBox measure(const ALLEGRO_FONT* font, const char* text) {
 }
 
 bool load_fonts(MenuResources& res) {
-    // Every size passes the same checks as the game's font (app/font_file.h).
+    // Every size passes the same checks as the game's font (files/font.h).
     std::string why;
     res.title_font = load_checked_font(FONT_FILE, TITLE_FONT_SIZE, 0, &why);
     res.item_font = res.title_font

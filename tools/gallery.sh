@@ -222,7 +222,7 @@ play_game
 win_wait_colour '#FFFFFF' '' 10 || win_fail "no title menu after the game"
 win_key Down Return
 win_expect_exit 0
-"$PLUMRAE_BUILD_DIR/tools/plumrae-check-poems" --preview "$WIN_TMP/preview" "$ROOT/data/haiku.txt" >/dev/null ||
+"$PLUMRAE_BUILD_DIR/checker/plumrae-check-poems" --preview "$WIN_TMP/preview" "$ROOT/data/haiku.txt" >/dev/null ||
     win_fail "the checker drew no preview of the shipped collection"
 cp "$WIN_TMP/preview/contact-sheet.png" "$OUT/contact-sheet.png" && echo "saved contact-sheet.png"
 

@@ -4,7 +4,7 @@
 // limits at the size asked, and says which container it is; a font that
 // passes at the menu's title size passes at the size of its items too, as
 // the limits are proportions of the size asked.
-#include "app/font_check.h"
+#include "readers/font_check.h"
 
 #include <cstdint>
 #include <cstdlib>

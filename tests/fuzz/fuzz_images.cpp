@@ -6,8 +6,8 @@
 // bytes kept for the decoder do not depend on how the bytes arrive: all at
 // once, or a few at a time, as a slow file or an archive's entry may hand
 // them over.
-#include "game/image_check.h"
-#include "game/png_decode.h"
+#include "readers/image_check.h"
+#include "readers/png_decode.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // max_records is a prefix cut, and well-formed short lines come out as they went
 // in, trimmed.
 #include "game/levels.h"
-#include "game/poem_reader.h"
+#include "readers/poem_reader.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // name asked about come back, the reading is bounded (one tail, the zip64
 // search, a record and a name per entry, three local headers), and the
 // answer is the same through a reader that hands the bytes over from a copy.
-#include "app/zip_index.h"
+#include "readers/zip_index.h"
 
 #include <algorithm>
 #include <cctype>

@@ -342,7 +342,7 @@ std::string with_chunk_after_header(std::string b, const char* type, const std::
 
 struct FormatCase {
     const char* type; // as the image add-on saves it
-    const char* kind; // as the message names it
+    const char* kind; // as the message names it; nullptr: it has no signature to name it by
 };
 
 void PrintTo(const FormatCase& c, std::ostream* os) {
@@ -354,8 +354,8 @@ const FormatCase OTHER_FORMATS[] = {
     // type    named as
     {".jpg",   "a JPEG image"},
     {".bmp",   "a BMP image"},
-    {".pcx",   "a PCX image"},
-    {".tga",   "a TGA image"},
+    {".pcx",   nullptr},
+    {".tga",   nullptr},
     {".webp",  "a WebP image"},
 };
 // clang-format on
@@ -369,8 +369,8 @@ TEST_P(AtlasOtherFormat, IsRefusedAndNamed) {
     write_bytes(scratch + "/tiles.png", bytes);
     EXPECT_FALSE(load_from(scratch));
     EXPECT_TRUE(all_null(atlas));
-    EXPECT_NE(error.find(std::string("tiles.png: the file is ") + GetParam().kind +
-                         "; the game reads PNG only"),
+    const std::string named = GetParam().kind ? GetParam().kind : "not a PNG image";
+    EXPECT_NE(error.find("tiles.png: the file is " + named + "; the game reads PNG only"),
               std::string::npos)
         << error;
 }

@@ -1,6 +1,7 @@
 // The command line is answered before the library starts: what each argument
 // does, the exit status, and which stream the answer goes to.
 #include "app/command_line.h"
+#include "files/places.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "app/asset_file.h"
-#include "app/extra_archive.h"
+#include "files/asset.h"
+#include "files/archive.h"
 #include "search_path.h"
 #include "zip_builder.h"
 

@@ -2,8 +2,8 @@
 // table at a time, wrapped as a collection and as a WOFF, and other files;
 // then the same fonts measured by FreeType, and loaded by name as the menu,
 // the game and the checker load them.
-#include "app/font_check.h"
-#include "app/font_file.h"
+#include "readers/font_check.h"
+#include "files/font.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_ttf.h>

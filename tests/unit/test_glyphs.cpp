@@ -1,7 +1,7 @@
 // Every character the game draws with "jap.otf" must be in it: a missing one
 // shows up only as a box on screen, in a poem nobody may reveal for a while.
-#include "game/poem_reader.h"
-#include "tools/glyph_probe.h"
+#include "readers/poem_reader.h"
+#include "checker/glyph_probe.h"
 
 #include <allegro5/allegro_ttf.h>
 #include <gtest/gtest.h>

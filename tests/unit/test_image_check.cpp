@@ -1,8 +1,8 @@
 // The sheet's walk and its decoder over plain bytes: what a file's first bytes
 // say it is, every limit at its edge, damage and cuts in each part of a PNG,
 // and pixels of every PNG colour type decoded as they were written.
-#include "game/image_check.h"
-#include "game/png_decode.h"
+#include "readers/image_check.h"
+#include "readers/png_decode.h"
 
 #include <zlib.h>
 
@@ -70,77 +70,17 @@ PngCheck check(const std::string& bytes, std::vector<unsigned char>* image = nul
 
 // --- what the first bytes say ------------------------------------------------
 
-struct KindCase {
-    const char* name;
-    std::string bytes;
-    const char* kind; // nullptr: not named
-};
-
-void PrintTo(const KindCase& c, std::ostream* os) {
-    *os << c.name;
+// Another kind of file is named from the one table of kinds (readers/file_kind,
+// whose own tests go through it row by row).
+TEST(PngKind, AnotherKindIsNamedByItsFirstBytes) {
+    const PngCheck jpeg =
+        check(std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10) + std::string(32, '\0'));
+    EXPECT_EQ(jpeg.fault, PngFault::NotPng);
+    EXPECT_STREQ(jpeg.kind, "a JPEG image");
+    const PngCheck text = check("This is a sprite sheet, honestly.\n");
+    EXPECT_EQ(text.fault, PngFault::NotPng);
+    EXPECT_EQ(text.kind, nullptr);
 }
-
-std::string bytes(const char* s, size_t n) {
-    return std::string(s, n) + std::string(32, '\0');
-}
-
-// The TGA header of an uncompressed true-colour image, 32 bits a pixel.
-std::string tga_header() {
-    std::string h(18, '\0');
-    h[2] = 2;
-    h[12] = char(128);
-    h[14] = char(128);
-    h[16] = 32;
-    return h;
-}
-
-// clang-format off
-const KindCase KIND_CASES[] = {
-    // name               first bytes                                          named as
-    {"jpeg",              bytes("\xFF\xD8\xFF\xE0\0\x10JFIF", 10),              "a JPEG image"},
-    {"gif87",             bytes("GIF87a", 6),                                   "a GIF image"},
-    {"gif89",             bytes("GIF89a", 6),                                   "a GIF image"},
-    {"webp",              bytes("RIFF\x10\0\0\0WEBPVP8L", 16),                  "a WebP image"},
-    {"riff_wave",         bytes("RIFF\x10\0\0\0WAVEfmt ", 16),                  nullptr},
-    {"bmp",               bytes("BM\x36\x10\0\0\0\0\0\0\x36\0\0\0", 14),         "a BMP image"},
-    {"text_starting_bm",  bytes("BMX sprites, version 2", 22),                  nullptr},
-    {"dds",               bytes("DDS \x7C\0\0\0", 8),                           "a DDS texture"},
-    {"tiff_intel",        bytes("II*\0\x08\0\0\0", 8),                          "a TIFF image"},
-    {"tiff_motorola",     bytes("MM\0*\0\0\0\x08", 8),                          "a TIFF image"},
-    {"qoi",               bytes("qoif\0\0\0\x80", 8),                           "a QOI image"},
-    {"jpeg_xl_stream",    bytes("\xFF\x0A\xFA", 3),                             "a JPEG XL image"},
-    {"jpeg_xl_box",       bytes("\0\0\0\x0CJXL \x0D\x0A\x87\x0A", 12),          "a JPEG XL image"},
-    {"jpeg_2000",         bytes("\0\0\0\x0CjP  \x0D\x0A\x87\x0A", 12),          "a JPEG 2000 image"},
-    {"avif",              bytes("\0\0\0\x1C" "ftypavif", 12),                   "an AVIF image"},
-    {"heic",              bytes("\0\0\0\x18" "ftypheic", 12),                   "a HEIF image"},
-    {"mng",               bytes("\x8AMNG\r\n\x1A\n", 8),                        "an MNG animation"},
-    {"photoshop",         bytes("8BPS\0\x01", 6),                               "a Photoshop document"},
-    {"gimp",              bytes("gimp xcf v011", 13),                           "a GIMP image (XCF)"},
-    {"pdf",               bytes("%PDF-1.7", 8),                                 "a PDF document"},
-    {"svg",               bytes("<svg xmlns=", 11),                             "an SVG drawing"},
-    {"xml",               bytes("<?xml version=", 14),                          "an XML file"},
-    {"zip",               bytes("PK\3\4\x14\0", 6),                             "a zip archive"},
-    {"icon",              bytes("\0\0\1\0\1\0", 6),                             "a Windows icon"},
-    {"pcx",               bytes("\x0A\x05\x01\x08", 4),                         "a PCX image"},
-    {"tga",               tga_header() + std::string(64, '\x55'),               "a TGA image"},
-    {"text",              "This is a sprite sheet, honestly.\n",                nullptr},
-    {"one_byte",          "x",                                                  nullptr},
-};
-// clang-format on
-
-class PngKind : public ::testing::TestWithParam<KindCase> {};
-
-TEST_P(PngKind, AnotherKindIsNamedByItsFirstBytes) {
-    const PngCheck c = check(GetParam().bytes);
-    EXPECT_EQ(c.fault, PngFault::NotPng);
-    if (GetParam().kind) {
-        ASSERT_NE(c.kind, nullptr) << "expected " << GetParam().kind;
-    }
-    EXPECT_STREQ(c.kind, GetParam().kind);
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, PngKind, ::testing::ValuesIn(KIND_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- the walk ----------------------------------------------------------------
 

@@ -4,9 +4,9 @@
 // nor the dictionary; each holds cases a count of characters or of vowel
 // letters gets wrong. A few cases go through the real analyser and the real
 // dictionary when they are installed.
-#include "tools/mecab_analyser.h"
-#include "tools/poem_form.h"
-#include "tools/sound_dictionary.h"
+#include "checker/mecab_analyser.h"
+#include "checker/poem_form.h"
+#include "checker/sound_dictionary.h"
 
 #include <gtest/gtest.h>
 

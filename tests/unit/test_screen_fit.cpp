@@ -1,4 +1,4 @@
-#include "app/screen_fit.h"
+#include "platform/screen_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/zip_index.h"
+#include "readers/zip_index.h"
 #include "search_path.h"
 #include "zip_builder.h"
 

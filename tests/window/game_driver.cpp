@@ -44,7 +44,7 @@
 // The layout a playthrough needs, computed from the board seen rather than
 // from the seed: the particles born during play draw from the same generator
 // as the boards, so later boards depend on the exact tick they were made at.
-#include "app/screen_fit.h"
+#include "platform/screen_fit.h"
 #include "game/atlas.h"
 #include "game/board.h"
 #include "game/game_state.h"

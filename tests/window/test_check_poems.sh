@@ -15,7 +15,7 @@ set -euo pipefail
 
 src=${PLUMRAE_SOURCE_DIR:?PLUMRAE_SOURCE_DIR is not set}
 build=${PLUMRAE_BUILD_DIR:?PLUMRAE_BUILD_DIR is not set}
-checker=$build/tools/plumrae-check-poems
+checker=$build/checker/plumrae-check-poems
 # 77: CTest's "skipped" (SKIP_RETURN_CODE), not a pass: nothing was checked.
 if [ ! -x "$checker" ]; then
     echo "skipped: $checker is not built"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tools/check-poems as a writer runs it from a fresh clone: from another
+# checker/check-poems as a writer runs it from a fresh clone: from another
 # folder, in a copy of the source with no build tree, it configures, builds
 # the checker and the game's data beside it, and checks a collection with the
 # font of that build. Needs no X server; the build and the run are bounded by
@@ -23,11 +23,11 @@ tar -C "$src" "${exclude[@]}" -cf - . | tar -C "$copy" -xf -
 printf 'Mine\nfrost still on the gate\none plum branch opens early\nfor nobody\x27s sake\n' \
     >"$work/elsewhere/mine.txt"
 status=0
-(cd "$work/elsewhere" && env -u BUILD timeout 280 "$copy/tools/check-poems" mine.txt) \
+(cd "$work/elsewhere" && env -u BUILD timeout 280 "$copy/checker/check-poems" mine.txt) \
     >"$work/out" 2>&1 || status=$?
 if [ "$status" != 0 ] || ! grep -qF "checked with the font $copy/build/data/jap.otf" "$work/out"; then
-    echo "FAIL: tools/check-poems from a fresh copy gave status $status:"
+    echo "FAIL: checker/check-poems from a fresh copy gave status $status:"
     cat "$work/out"
     exit 1
 fi
-echo "ok: tools/check-poems builds what it needs and checks from another folder"
+echo "ok: checker/check-poems builds what it needs and checks from another folder"

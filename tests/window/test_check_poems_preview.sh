@@ -17,7 +17,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 
-checker=$PLUMRAE_BUILD_DIR/tools/plumrae-check-poems
+checker=$PLUMRAE_BUILD_DIR/checker/plumrae-check-poems
 compare=${PLUMRAE_TEST_TOOLS:?PLUMRAE_TEST_TOOLS names the test tools}/plumrae_png_compare
 [ -x "$checker" ] || win_fail "no checker at $checker"
 width=1280
