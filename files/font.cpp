@@ -2,6 +2,7 @@
 
 #include "files/asset.h"
 #include "files/game_texts.h"
+#include "readers/utf8.h"
 
 #include <allegro5/allegro_ttf.h>
 
@@ -32,21 +33,7 @@ std::string character_words(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0))
         return number;
     std::string utf8;
-    if (c < 0x80) {
-        utf8 += char(c);
-    } else if (c < 0x800) {
-        utf8 += char(0xC0 | c >> 6);
-        utf8 += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        utf8 += char(0xE0 | c >> 12);
-        utf8 += char(0x80 | (c >> 6 & 0x3F));
-        utf8 += char(0x80 | (c & 0x3F));
-    } else {
-        utf8 += char(0xF0 | c >> 18);
-        utf8 += char(0x80 | (c >> 12 & 0x3F));
-        utf8 += char(0x80 | (c >> 6 & 0x3F));
-        utf8 += char(0x80 | (c & 0x3F));
-    }
+    append_utf8(utf8, c);
     return "'" + utf8 + "' (" + number + ")";
 }
 

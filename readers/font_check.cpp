@@ -1,12 +1,14 @@
 #include "readers/font_check.h"
 
 #include "readers/file_kind.h"
+#include "readers/utf8.h"
 
 #include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -154,24 +156,18 @@ FontCheck check_size(FT_Face face, int size, size_t text) {
     return check;
 }
 
-// The next character of text from at, as the loader reads UTF-8; false at
-// the end or at a sequence that is not UTF-8, where the loader stops too.
-bool next_character(std::string_view text, size_t& at, char32_t& c) {
-    if (at >= text.size())
-        return false;
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    const int more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (more < 0 || lead > 0xF4 || text.size() - at <= size_t(more))
-        return false;
-    c = more == 0 ? lead : lead & (0x3F >> more);
-    for (int i = 1; i <= more; ++i) {
-        const unsigned char next = static_cast<unsigned char>(text[at + size_t(i)]);
-        if ((next & 0xC0) != 0x80)
-            return false;
-        c = c << 6 | (next & 0x3F);
+// The characters of text as the font loader reads them: it stops at bytes
+// that start no character (the poem reader has put '?' in their place).
+std::u32string characters_of(std::string_view text) {
+    const std::string bytes(text);
+    std::u32string characters;
+    for (size_t at = 0; at < bytes.size();) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+        if (utf8_length(p, bytes.size() - at) == 0)
+            break;
+        characters += next_utf8(bytes, at);
     }
-    at += size_t(more) + 1;
-    return true;
+    return characters;
 }
 
 bool is_latin_letter(char32_t c) {
@@ -198,8 +194,7 @@ FontCheck check_own_characters(FT_Face face, const std::vector<FontText>& texts)
     for (size_t t = 0; t < texts.size(); ++t) {
         if (!texts[t].own)
             continue;
-        char32_t c;
-        for (size_t at = 0; next_character(texts[t].text, at, c);) {
+        for (char32_t c : characters_of(texts[t].text)) {
             const bool there = FT_Get_Char_Index(face, c) != 0;
             if (is_latin_letter(c)) {
                 any_letter = any_letter || there;
@@ -327,8 +322,7 @@ std::vector<GlyphAsked> glyphs_at(FT_Face face, const std::vector<FontText>& tex
             const FontText& text = texts[t];
             if (text.own != own || text.size != size || text.monochrome != monochrome)
                 continue;
-            char32_t c;
-            for (size_t at = 0; next_character(text.text, at, c);) {
+            for (char32_t c : characters_of(text.text)) {
                 const FT_UInt glyph = FT_Get_Char_Index(face, c);
                 // A character the font lacks is drawn as glyph 0.
                 if (glyph != 0)
