@@ -162,6 +162,7 @@ bool open_font_file(const char* name, const std::vector<FontText>& texts, FontFi
     all.insert(all.end(), own.begin(), own.end());
     std::string reason;
     std::vector<unsigned char> bytes;
+    bool passed = false;
     if (read_font_bytes(name, bytes, reason)) {
         file.bytes = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
         const unsigned char* data = file.bytes->data();
@@ -171,11 +172,12 @@ bool open_font_file(const char* name, const std::vector<FontText>& texts, FontFi
             check = open_font_face(data, size, file.face);
         if (check.fault == FontFault::None)
             check = check_font_texts(file.face, all);
+        passed = check.fault == FontFault::None;
         reason = font_fault_text(check, all);
     }
     if (why)
         *why = reason;
-    if (!reason.empty()) {
+    if (!passed) {
         close_font_file(file);
         return false;
     }

@@ -1,7 +1,7 @@
 // The words the game draws itself with "jap.otf", each with the size and the
 // style it is drawn in: one table, which the title menu draws from, whose
 // sizes the game and the collection checker load their fonts at, and against
-// which the font loader (files/font.h) checks every font, whoever loads it.
+// which every font is checked (files/font.h), whoever loads it.
 // So a font that cannot draw the menu is refused at Play too, before the menu
 // would come back black.
 //

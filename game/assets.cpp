@@ -55,7 +55,7 @@ bool load_game_poems(std::vector<PoemRecord>& records, std::string* error) {
 bool make_game_cards(GameState& game, const std::vector<PoemRecord>& records, std::string* error) {
     std::string why;
     if (!make_poem_cards(game.game_font, records, game.poems, &why))
-        return asset_failure(error, POEM_FILE, why.empty() ? "the poems cannot be read" : why);
+        return asset_failure(error, POEM_FILE, why.empty() ? "a title card cannot be made" : why);
     return true;
 }
 

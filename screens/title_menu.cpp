@@ -35,6 +35,16 @@ const GameTextRow& ITEMS = game_text(GameText::Play);
 const GameTextRow* const KEYS_LINES[] = {&game_text(GameText::WalkKeys),
                                          &game_text(GameText::ScreenKeys)};
 
+constexpr bool drawn_alike(GameText a, GameText b) {
+    return game_text(a).size == game_text(b).size && game_text(a).flags == game_text(b).flags;
+}
+static_assert(drawn_alike(GameText::Play, GameText::PlayChosen) &&
+                  drawn_alike(GameText::Play, GameText::Quit) &&
+                  drawn_alike(GameText::Play, GameText::QuitChosen),
+              "the menu draws its items with one font");
+static_assert(drawn_alike(GameText::WalkKeys, GameText::ScreenKeys),
+              "the menu draws its two lines of keys with one font");
+
 constexpr float KEYS_TOP = 422.0f;
 constexpr float KEYS_LINE_HEIGHT = 20.0f;
 constexpr float TITLE_TOP = 80.0f;

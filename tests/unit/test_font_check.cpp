@@ -675,6 +675,27 @@ TEST(FontWords, OfTheBytes) {
     EXPECT_EQ(font_fault_text(c, {}), "the font is cut short: its tables run past the file's end");
 }
 
+// The poems' lines as the font's check takes them: named for the message, at
+// the size and style of their row, not the game's own words.
+TEST(PoemTexts, NamedAndSizedByTheirRow) {
+    const std::vector<PoemRecord> records = {{"Plum", {"a", "b", "c"}}, {"Snow", {"d", "e", "f"}}};
+    std::vector<std::string> names;
+    const std::vector<FontText> lines = poem_font_texts(records, GameText::Poems, true, names);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[4].name, "the title of poem 2");
+    EXPECT_EQ(lines[4].text, "Snow");
+    EXPECT_EQ(lines[7].name, "verse 3 of poem 2");
+    EXPECT_EQ(lines[7].text, "f");
+    EXPECT_EQ(lines[7].size, GAME_TEXTS[size_t(GameText::Poems)].size);
+    EXPECT_TRUE(lines[7].monochrome);
+    EXPECT_FALSE(lines[7].own);
+    const std::vector<FontText> titles = poem_font_texts(records, GameText::Captions, false, names);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[1].name, "the title of poem 2");
+    EXPECT_EQ(titles[1].size, -16);
+    EXPECT_FALSE(titles[1].monochrome);
+}
+
 // --- loaded from the bytes judged ------------------------------------------------
 
 class FontLoad : public ::testing::Test {
