@@ -34,8 +34,12 @@
 # reads the font at every Play and the menu at every entry: they share one
 # game ("shared"), each put in place while the menu is up, then Play, a
 # board, Escape and the menu drawn with it again; the named pipe, which ends
-# that game, is its last row. Their memory figure is the shared process's
-# peak so far.
+# that game, is its last row. So do the fonts FreeType refuses, put in place
+# while the menu is up ("refused"): the game's box names the cause at Play,
+# and the shipped font is put back before the box is closed, so the menu
+# comes back for the next row (the menu's own refusal after a Play is the
+# two rows of their own above, and each start's). Their memory figure is the
+# shared process's peak so far.
 #
 # Each row is a case that passes or fails on its own. bash test_bad_font.sh
 # [CASE...], or WIN_CASES="CASE..." ctest -R window_bad_font.
@@ -114,15 +118,15 @@ woff2_ascender_4       | make_woff2_ascender_4     | own    | before start   | s
 kern_table_120mb       | make_kern_120mb           | own    | before start   | status 255   | the file is 125 MB, larger than the 48 MB the game reads as a font
 kern_table_40mb        | make_kern_40mb            | own    | before start   | plays        |
 wide_15x_em_256        | make_wide_15x_em_256      | own    | before start   | status 255   | its letters are 90 times wider than they are high
-wide_15x_em_256_in_menu | make_wide_15x_em_256     | own    | in the menu    | status 255   | its letters are 90 times wider than they are high
 wide_12x               | make_wide_12x             | own    | before start   | status 255   | its letters are 9 times wider than they are high
-wide_12x_in_menu       | make_wide_12x             | own    | in the menu    | status 255   | its letters are 9 times wider than they are high
 no_latin               | make_no_latin             | own    | before start   | status 255   | the font has no Latin letters
-no_latin_in_menu       | make_no_latin             | own    | in the menu    | status 255   | the font has no Latin letters
 endless_hinting        | make_endless_hinting      | own    | before start   | status 255   | its letters draw empty: its hinting fails
-endless_hinting_in_menu | make_endless_hinting     | own    | in the menu    | status 255   | its letters draw empty: its hinting fails
 colour_emoji           | make_colour_emoji         | own    | before start   | status 255   | the font has no outlines
-colour_emoji_in_menu   | make_colour_emoji         | own    | in the menu    | status 255   | the font has no outlines
+wide_15x_em_256_in_menu | make_wide_15x_em_256     | shared | in the menu    | refused      | its letters are 90 times wider than they are high
+wide_12x_in_menu       | make_wide_12x             | shared | in the menu    | refused      | its letters are 9 times wider than they are high
+no_latin_in_menu       | make_no_latin             | shared | in the menu    | refused      | the font has no Latin letters
+endless_hinting_in_menu | make_endless_hinting     | shared | in the menu    | refused      | its letters draw empty: its hinting fails
+colour_emoji_in_menu   | make_colour_emoji         | shared | in the menu    | refused      | the font has no outlines
 linked                 | make_linked               | shared | in the menu    | plays        |
 woff                   | make_woff                 | shared | in the menu    | plays        |
 woff2                  | make_woff2                | shared | in the menu    | plays        |
@@ -210,10 +214,33 @@ shared_row() {
         ! bad_stderr_since_mark | grep -q '^plumrae:' ||
             win_fail "$ROW_NAME: the game complained: $(bad_stderr_since_mark)"
         bad_memory_so_far "$ROW_NAME"
+    elif [ "$ROW_AFTER" = refused ]; then
+        play_refused_font_back "$ROW_NAME" "$ROW_REASON"
     else
         # Ended with status 255, which win_case reads.
         play_then_menu_refused "$ROW_NAME" "$ROW_REASON"
     fi
+}
+
+# Play with a font the game refuses: once its box is up the game has read the
+# font, which is put back before the box is closed, so that the menu loads
+# the shipped font and comes back.
+play_refused_font_back() {
+    local name=$1 reason=$2 t0 end
+    t0=$(bad_now_ms)
+    win_key Return
+    end=$((SECONDS + 30))
+    until xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || win_fail "$name: no \"Error\" box within 30 s of Play"
+        win_game_running || win_fail "$name: the game ended at Play"
+        sleep 0.05
+    done
+    echo "  figure: $name: Play to the box $(($(bad_now_ms) - t0)) ms"
+    restore_font
+    bad_expect_report "$name" "Cannot start the game" jap.otf
+    expect_reason "$name" "Cannot start the game" "$reason"
+    bad_memory_so_far "$name"
+    bad_wait_menu || win_fail "$name: the title menu did not come back"
 }
 
 restore_font() { rm -f "$FONT" && cp "$SHIPPED" "$FONT"; }
