@@ -1,11 +1,13 @@
 #include "files/font.h"
 
 #include "files/asset.h"
+#include "files/memory_file.h"
 #include "readers/font_check.h"
 
 #include <allegro5/allegro_ttf.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,8 +67,15 @@ ALLEGRO_FONT* load_checked_font(const char* name, int size, int flags, std::stri
         if (check.fault != FontFault::None)
             reason = fault_text(check, pixel_size);
     }
+    // The loader keeps the file and reads glyphs from it while the font lives:
+    // it is given the very bytes checked (an archive's entry has no name the
+    // loader could open), and closing the font frees them.
+    ALLEGRO_FONT* font = nullptr;
+    if (reason.empty()) {
+        ALLEGRO_FILE* bytes = open_owned_memfile(std::move(file.bytes));
+        font = bytes ? al_load_ttf_font_f(bytes, name, size, flags) : nullptr;
+    }
     file = {};
-    ALLEGRO_FONT* font = reason.empty() ? al_load_ttf_font(name, size, flags) : nullptr;
     if (!font && reason.empty())
         reason = "the file is not a font the game can read";
     if (why)

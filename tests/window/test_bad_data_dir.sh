@@ -10,7 +10,7 @@
 # Files the player may not read are told as such at Play. With no X server at
 # all the program ends at once with status 255 and a line on stderr.
 #
-# Launches. The archive is read, and "data" mounted, at start-up, and the
+# Launches. The archive is opened, and "data" mounted, at start-up, and the
 # timer and the queue are made there: each of those rows starts a game of its
 # own. The files the player may not read are found at Play, so those rows
 # share one game (then Escape ends it with status 0: unreadable_quit).
