@@ -157,6 +157,10 @@ AssetFileCheck check_asset_file(const char* name) {
     return find_asset(name).check;
 }
 
+bool asset_in_archive(const char* name) {
+    return find_asset(name).in_archive;
+}
+
 const char* file_kind_name(unsigned mode) {
     for (const KindName& k : KIND_NAMES) {
         if ((mode & S_IFMT) == k.kind)

@@ -51,6 +51,11 @@ struct AssetFileCheck {
 AssetFileCheck check_asset_file(const char* name);
 AssetFileCheck check_native_file(const char* path);
 
+// True when name is found as an entry of "extradata.zip" that may be read (no
+// folder of the search path holds it): it has no path a loader could open by
+// name, and is read through open_asset alone.
+bool asset_in_archive(const char* name);
+
 // What stands at a path that is not the plain file or the folder asked for,
 // by its mode (links followed): "a directory", "a named pipe (FIFO)", "a
 // device", "a socket", "a file"; "something else" for any other mode. The

@@ -1,11 +1,14 @@
 #include "files/archive.h"
 #include "files/asset.h"
+#include "files/font.h"
 #include "files/search_path.h"
 #include "search_path.h"
 #include "zip_builder.h"
 
 #include <allegro5/allegro.h>
+#include <allegro5/allegro_font.h>
 #include <allegro5/allegro_physfs.h>
+#include <allegro5/allegro_ttf.h>
 #include <gtest/gtest.h>
 #include <physfs.h>
 #include <zlib.h>
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -338,6 +342,25 @@ TEST_F(ArchiveTest, EntriesAreReadFromTheFileOpenedAtStartUp) {
     ASSERT_TRUE(read_asset("haiku.txt", 1000, bytes, why)) << why;
     EXPECT_EQ(std::string(bytes.bytes.begin(), bytes.bytes.end()), POEM_TEXT);
     EXPECT_EQ(asset_path("haiku.txt"), path + "/haiku.txt");
+}
+
+// The font of an archive is loaded from the bytes read out of it, as it has
+// no name the loader could open.
+TEST_F(ArchiveTest, TheFontIsLoadedFromItsEntry) {
+    ASSERT_TRUE(al_init_font_addon());
+    ASSERT_TRUE(al_init_ttf_addon());
+    std::ifstream shipped(PLUMRAE_DATA_DIR "/jap.otf", std::ios::binary);
+    Member font = named("jap.otf");
+    font.data.assign(std::istreambuf_iterator<char>(shipped), {});
+    write(build_zip({font}));
+    ASSERT_EQ(mount_extra_archive(path), "");
+    al_set_physfs_file_interface();
+    ASSERT_TRUE(asset_in_archive("jap.otf"));
+    std::string why;
+    ALLEGRO_FONT* loaded = load_checked_font("jap.otf", -30, ALLEGRO_TTF_MONOCHROME, &why);
+    ASSERT_NE(loaded, nullptr) << why;
+    EXPECT_GT(al_get_text_width(loaded, "Plum Blossom"), 0);
+    al_destroy_font(loaded);
 }
 
 } // namespace
