@@ -1,12 +1,11 @@
 #include "files/archive.h"
 
+#include "files/error_text.h"
 #include "readers/zip_check.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -45,13 +44,6 @@ const OpenWords OPEN_WORDS[] = {
 
 ExtraArchive no_archive() {
     return {"", nullptr, "", false, "", {}};
-}
-
-std::string error_text(int err) {
-    std::string text = std::strerror(err);
-    if (!text.empty())
-        text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
 }
 
 // Control bytes as \xNN, so a name cannot break the line it is told in, and
@@ -93,7 +85,7 @@ std::string door_refusal(const ZipEnds& ends, int read_error) {
     case ZipEndFault::NoEndRecord:
         return "it is not a zip archive (it has no zip end record)";
     case ZipEndFault::Unreadable:
-        return "it cannot be read (" + error_text(read_error ? read_error : EIO) + ")";
+        return "it cannot be read (" + file_error_text(read_error ? read_error : EIO) + ")";
     case ZipEndFault::None:
         break;
     }
@@ -284,8 +276,7 @@ void refuse_unopened(ExtraArchive& archive, const std::string& path, int err) {
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
     archive.path = path;
-    archive.refusal = "it cannot be opened (" +
-                      (err == EACCES || err == EPERM ? "permission denied" : error_text(err)) + ")";
+    archive.refusal = "it cannot be opened (" + file_error_text(err) + ")";
 }
 
 std::string entry_fault(zip_t* zip, zip_uint64_t index) {

@@ -7,9 +7,7 @@
 #include <physfs.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -167,15 +165,6 @@ const char* file_kind_name(unsigned mode) {
             return k.name;
     }
     return "something else";
-}
-
-std::string file_error_text(int err) {
-    if (err == EACCES || err == EPERM)
-        return "permission denied";
-    std::string text = std::strerror(err);
-    if (!text.empty())
-        text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
 }
 
 AssetFileCheck check_native_file(const char* path) {

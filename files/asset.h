@@ -18,6 +18,8 @@
 // (files/memory_file.h), so a damaged entry is told before a loader sees it.
 #pragma once
 
+#include "files/error_text.h"
+
 #include <allegro5/allegro.h>
 
 #include <cstddef>
@@ -61,10 +63,6 @@ bool asset_in_archive(const char* name);
 // device", "a socket", "a file"; "something else" for any other mode. The
 // folder checks of files/places say "<kind>, not a directory" with it.
 const char* file_kind_name(unsigned mode);
-
-// An error of the system in the player's words: "permission denied" for a
-// refused access, else the system's own text begun in lower case.
-std::string file_error_text(int err);
 
 // "<name>: <what is wrong>", for a check whose state is not Plain; for
 // Unreadable it reads "<name>: cannot be opened (<reason>)".
