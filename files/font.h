@@ -11,7 +11,8 @@
 // Only a font that passes is loaded, by load_font_from, each size over a
 // memory file of those very bytes (files/memory_file.h), from which the font
 // loader reads glyphs as long as the font lives: nothing opens the file by
-// name again, so what is drawn is what was judged.
+// name again, on disk or in "extradata.zip", so what is drawn is what was
+// judged.
 //
 // The caller owns the FontFile and releases it with close_font_file; the
 // bytes stay while any font made from them lives. The caller owns each font

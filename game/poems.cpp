@@ -99,7 +99,7 @@ bool read_poems(std::vector<PoemRecord>& records, std::string* error) {
     ALLEGRO_FILE* file = nullptr;
     int64_t size = 0;
     std::string why;
-    if (!open_asset(POEM_FILE, file, size, why))
+    if (!open_asset(POEM_FILE, POEM_READ_MAX_BYTES, file, size, why))
         return set_error(error, std::string(POEM_FILE) + ": " + why);
     std::vector<PoemFault> faults;
     PoemReader reader = start_poem_reader(size_t(LEVEL_COUNT), POEM_READ_MAX_BYTES, &faults);
