@@ -18,10 +18,10 @@
 // (collection or font) that cannot be read, or previews that cannot be written.
 #include "files/asset.h"
 #include "files/font.h"
+#include "files/game_texts.h"
 #include "files/places.h"
 #include "game/levels.h"
 #include "readers/poem_reader.h"
-#include "checker/glyph_probe.h"
 #include "checker/mecab_analyser.h"
 #include "checker/poem_form.h"
 #include "checker/poem_preview.h"
@@ -190,8 +190,9 @@ std::string describe_fault(const PoemFault& fault) {
 }
 
 // Reports each character the font lacks once, at the first line using it,
-// and adds it to missing.
-int report_missing_glyphs(ALLEGRO_FONT* font, const std::string& font_path,
+// and adds it to missing. FreeType says, through the face the font was
+// checked with.
+int report_missing_glyphs(const FontFace& font, const std::string& font_path,
                           const std::vector<PoemRecord>& records, std::set<int32_t>& missing) {
     std::map<int32_t, bool> known;
     int problems = 0;
@@ -206,7 +207,7 @@ int report_missing_glyphs(ALLEGRO_FONT* font, const std::string& font_path,
             while ((c = al_ustr_get_next(us, &pos)) >= 0) {
                 if (known.count(c))
                     continue;
-                known[c] = font_has_glyph(font, c);
+                known[c] = font_has_character(font, char32_t(c));
                 if (known[c])
                     continue;
                 missing.insert(c);
@@ -439,16 +440,18 @@ bool make_preview_dir(const std::string& dir, std::string& why) {
     return false;
 }
 
-bool write_preview(const Options& options, const std::vector<PoemRecord>& records,
-                   const std::vector<PoemForm>& forms, const std::set<int32_t>& missing) {
+bool write_preview(const Options& options, const FontFile& font,
+                   const std::vector<PoemRecord>& records, const std::vector<PoemForm>& forms,
+                   const std::set<int32_t>& missing) {
     std::string why;
     if (!make_preview_dir(options.preview_dir, why)) {
         std::fprintf(stderr, "%s: cannot hold the previews (%s)\n", options.preview_dir.c_str(),
                      why.c_str());
         return false;
     }
-    PreviewRequest request{options.preview_dir, options.preview_width,     options.preview_height,
-                           options.font,        default_asset(ATLAS_FILE), missing};
+    PreviewRequest request{options.preview_dir,       options.preview_width,
+                           options.preview_height,    &font,
+                           default_asset(ATLAS_FILE), missing};
     std::vector<PreviewCaption> captions;
     for (size_t r = 0; r < records.size(); ++r) {
         const bool flagged = is_off_form(forms[r]) || is_uncounted(forms[r]) ||
@@ -520,9 +523,18 @@ int main(int argc, char** argv) {
                      font_check.reason.c_str());
         return EXIT_USAGE;
     }
-    // The game's own checks, so that a font the game refuses is refused here.
-    ALLEGRO_FONT* font = load_checked_font(options.font.c_str(), -30, ALLEGRO_TTF_MONOCHROME, &why);
-    if (!font) {
+    // The game's own checks, with every poem's characters where they are
+    // drawn (the captions only with the pictures), so that a font the game
+    // refuses is refused here.
+    std::vector<std::string> verse_names, caption_names;
+    std::vector<FontText> texts = poem_font_texts(records, GameText::Poems, true, verse_names);
+    if (!options.preview_dir.empty()) {
+        const std::vector<FontText> captions =
+            poem_font_texts(records, GameText::Captions, false, caption_names);
+        texts.insert(texts.end(), captions.begin(), captions.end());
+    }
+    FontFile font;
+    if (!open_font_file(options.font.c_str(), texts, font, &why)) {
         std::fprintf(stderr, "%s: cannot be loaded as a font: %s (give another with --font)\n",
                      options.font.c_str(), why.c_str());
         return EXIT_USAGE;
@@ -563,11 +575,13 @@ int main(int argc, char** argv) {
     }
     problems += report_blank_lines(records);
     std::set<int32_t> missing;
-    problems += report_missing_glyphs(font, options.font, records, missing);
-    al_destroy_font(font);
+    problems += report_missing_glyphs(font.face, options.font, records, missing);
     problems += report_form(forms, options.strict);
 
-    if (!options.preview_dir.empty() && !write_preview(options, records, forms, missing))
+    const bool previewed =
+        options.preview_dir.empty() || write_preview(options, font, records, forms, missing);
+    close_font_file(font);
+    if (!previewed)
         return EXIT_USAGE;
     if (problems == 0) {
         std::printf("no problems\n");

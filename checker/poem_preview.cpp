@@ -2,6 +2,7 @@
 
 #include "files/asset.h"
 #include "files/font.h"
+#include "files/game_texts.h"
 #include "game/assets.h"
 #include "game/game_state.h"
 #include "game/render.h"
@@ -25,7 +26,6 @@ const int THUMB_WIDTH = 320;
 const int SHEET_COLUMNS = 4;
 const int SHEET_GAP = 12;
 const int CAPTION_HEIGHT = 26;
-const int CAPTION_FONT_SIZE = -16;
 // How thick the frame round a missing glyph is, in pixels.
 const float MARK_THICKNESS = 2.0f;
 
@@ -176,8 +176,8 @@ Sheet create_sheet(const PreviewRequest& request, size_t count) {
     sheet.bitmap =
         al_create_bitmap(SHEET_GAP + columns * (THUMB_WIDTH + SHEET_GAP),
                          SHEET_GAP + rows * (sheet.thumb_height + CAPTION_HEIGHT + SHEET_GAP));
-    std::string why;
-    sheet.caption_font = load_checked_font(request.font_path.c_str(), CAPTION_FONT_SIZE, 0, &why);
+    const GameTextRow& captions = game_text(GameText::Captions);
+    sheet.caption_font = load_font_from(*request.font, captions.size, captions.flags, nullptr);
     if (sheet.bitmap) {
         al_set_target_bitmap(sheet.bitmap);
         al_clear_to_color(al_map_rgb(48, 48, 48));
@@ -227,10 +227,9 @@ bool set_up_game(GameState& game, const PreviewRequest& request,
                fit_screen_to_size(request.width, request.height, VIRTUAL_WIDTH, VIRTUAL_HEIGHT),
                rng);
     std::string font_why;
-    game.game_font = load_checked_font(request.font_path.c_str(), GAME_FONT_SIZE,
-                                       ALLEGRO_TTF_MONOCHROME, &font_why);
+    game.game_font = load_font_from(*request.font, GAME_FONT_SIZE, GAME_FONT_FLAGS, &font_why);
     if (!game.game_font) {
-        *why = request.font_path + ": cannot be loaded as a font: " + font_why;
+        *why = request.font->name + ": cannot be loaded as a font: " + font_why;
         return false;
     }
     if (!request.tiles_path.empty() && !load_atlas(request.tiles_path, game.atlas, why))

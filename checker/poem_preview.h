@@ -2,9 +2,9 @@
 // screen, and a contact sheet of them all.
 //
 // Each poem is drawn as the game draws it when the poem is revealed: a game
-// set up as the game sets one up (game/game_state.h), with the game's font and
-// sprite sheet, the poem's card made by the loader's own step, and the frame
-// drawn by draw_game_scene, into a memory bitmap of the chosen size. No
+// set up as the game sets one up (game/game_state.h), with the game's font
+// (loaded from the file the caller checked) and sprite sheet, the poem's card made by the loader's
+// own step, and the frame drawn by draw_game_scene, into a memory bitmap of the chosen size. No
 // display is opened, so the checker works with no X server. Characters the
 // font lacks are then framed in red on the picture.
 //
@@ -13,6 +13,7 @@
 // flags and blender are as they were on entry.
 #pragma once
 
+#include "files/font.h"
 #include "readers/poem_reader.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ struct PreviewRequest {
     std::string dir; // an existing directory
     int width;
     int height;
-    std::string font_path;
+    const FontFile* font;   // read and checked, with the poems' characters too
     std::string tiles_path; // "" when there is none: the exit button is left out
     std::set<int32_t> missing_glyphs;
 };

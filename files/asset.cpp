@@ -257,11 +257,18 @@ bool read_asset(const char* name, size_t max_bytes, AssetBytes& out, std::string
     if (!open_asset(name, max_bytes, file, out.size, why))
         return false;
     // The size an archive declares for an entry may be anything: the bytes
-    // themselves are counted, one past the cap telling a file over it.
+    // themselves are counted, one past the cap telling a file over it. Room
+    // for what the file declares (and that one byte), within the cap, is made
+    // at once and filled before the buffer grows again: grown a piece at a
+    // time, it would leave each smaller copy behind in the heap, tens of
+    // megabytes for a large font.
     constexpr size_t PIECE = 1 << 20;
+    if (out.size > 0)
+        out.bytes.reserve(std::min(size_t(out.size), max_bytes) + 1);
     size_t got = 0;
     for (;;) {
-        const size_t piece = std::min(PIECE, max_bytes + 1 - got);
+        const size_t room = out.bytes.capacity() > got ? out.bytes.capacity() - got : PIECE;
+        const size_t piece = std::min({PIECE, room, max_bytes + 1 - got});
         out.bytes.resize(got + piece);
         const size_t n = al_fread(file, out.bytes.data() + got, piece);
         got += n;

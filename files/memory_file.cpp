@@ -7,7 +7,7 @@
 namespace {
 
 struct OwnedBytes {
-    std::vector<unsigned char> bytes;
+    SharedBytes bytes;
     int64_t at;
     bool at_end; // a read has asked for more than was left
 };
@@ -23,10 +23,10 @@ bool owned_close(ALLEGRO_FILE* file) {
 
 size_t owned_read(ALLEGRO_FILE* file, void* out, size_t size) {
     OwnedBytes& f = owned(file);
-    const size_t left = f.bytes.size() - size_t(f.at);
+    const size_t left = f.bytes->size() - size_t(f.at);
     const size_t n = std::min(size, left);
     if (n > 0)
-        std::memcpy(out, f.bytes.data() + f.at, n);
+        std::memcpy(out, f.bytes->data() + f.at, n);
     f.at += int64_t(n);
     f.at_end = n < size;
     return n;
@@ -46,7 +46,7 @@ int64_t owned_tell(ALLEGRO_FILE* file) {
 
 bool owned_seek(ALLEGRO_FILE* file, int64_t offset, int whence) {
     OwnedBytes& f = owned(file);
-    const int64_t size = int64_t(f.bytes.size());
+    const int64_t size = int64_t(f.bytes->size());
     const int64_t base = whence == ALLEGRO_SEEK_CUR ? f.at : whence == ALLEGRO_SEEK_END ? size : 0;
     if (offset < -base || offset > size - base)
         return false;
@@ -76,11 +76,11 @@ int owned_unget(ALLEGRO_FILE*, int) {
 }
 
 off_t owned_size(ALLEGRO_FILE* file) {
-    return off_t(owned(file).bytes.size());
+    return off_t(owned(file).bytes->size());
 }
 
 const ALLEGRO_FILE_INTERFACE OWNED_BYTES = {
-    nullptr, // opened only by open_owned_memfile
+    nullptr, // opened only by open_owned_memfile and open_shared_memfile
     owned_close, owned_read,  owned_write,      owned_flush,       owned_tell,  owned_seek,
     owned_eof,   owned_error, owned_error_text, owned_clear_error, owned_unget, owned_size,
 };
@@ -88,6 +88,11 @@ const ALLEGRO_FILE_INTERFACE OWNED_BYTES = {
 } // namespace
 
 ALLEGRO_FILE* open_owned_memfile(std::vector<unsigned char> bytes) {
+    return open_shared_memfile(
+        std::make_shared<const std::vector<unsigned char>>(std::move(bytes)));
+}
+
+ALLEGRO_FILE* open_shared_memfile(SharedBytes bytes) {
     OwnedBytes* f = new OwnedBytes{std::move(bytes), 0, false};
     ALLEGRO_FILE* file = al_create_file_handle(&OWNED_BYTES, f);
     if (!file)

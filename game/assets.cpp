@@ -4,8 +4,11 @@
 #include "files/font.h"
 #include "files/search_path.h"
 #include "game/game_state.h"
+#include "game/poems.h"
 
 #include <allegro5/allegro_ttf.h>
+
+#include <vector>
 
 namespace {
 
@@ -24,21 +27,35 @@ bool asset_failure(std::string* error, const char* file, const std::string& why)
     return false;
 }
 
-bool load_game_font(GameState& game, std::string* error) {
-    // Checked as the title menu checks it (files/font.h), before anything
-    // is drawn with it.
+// Checked as the title menu checks it (files/font.h), and with every
+// character of the poems at the size they are drawn, before anything is
+// drawn with it.
+bool load_game_font(GameState& game, const std::vector<PoemRecord>& records, std::string* error) {
+    std::vector<std::string> names;
+    const std::vector<FontText> texts = poem_font_texts(records, GameText::Poems, true, names);
     std::string why;
-    game.game_font = load_checked_font(FONT_FILE, GAME_FONT_SIZE, ALLEGRO_TTF_MONOCHROME, &why);
+    FontFile file;
+    if (!open_font_file(FONT_FILE, texts, file, &why))
+        return asset_failure(error, FONT_FILE, why);
+    game.game_font = load_font_from(file, GAME_FONT_SIZE, GAME_FONT_FLAGS, &why);
+    close_font_file(file);
     return game.game_font || asset_failure(error, FONT_FILE, why);
 }
 
-bool load_game_poems(GameState& game, std::string* error) {
+bool load_game_poems(std::vector<PoemRecord>& records, std::string* error) {
     std::string why;
-    if (!load_poems(game.game_font, game.poems, &why))
+    if (!read_poems(records, &why))
         return asset_failure(error, POEM_FILE, why.empty() ? "the poems cannot be read" : why);
     // Board 0 shows poem 0: without it there is no game to play.
-    if (game.poems.empty())
+    if (records.empty())
         return asset_failure(error, POEM_FILE, "no complete poem (a title and three verses)");
+    return true;
+}
+
+bool make_game_cards(GameState& game, const std::vector<PoemRecord>& records, std::string* error) {
+    std::string why;
+    if (!make_poem_cards(game.game_font, records, game.poems, &why))
+        return asset_failure(error, POEM_FILE, why.empty() ? "a title card cannot be made" : why);
     return true;
 }
 
@@ -52,7 +69,9 @@ bool load_game_atlas(GameState& game, std::string* error) {
 } // namespace
 
 bool load_game_assets(GameState& game, std::string* error) {
-    // The cards of the poems are drawn with the font, so it comes first.
-    return load_game_font(game, error) && load_game_poems(game, error) &&
-           load_game_atlas(game, error);
+    // The font is checked with the poems' characters, and the cards are
+    // drawn with the font: poems, font, cards.
+    std::vector<PoemRecord> records;
+    return load_game_poems(records, error) && load_game_font(game, records, error) &&
+           make_game_cards(game, records, error) && load_game_atlas(game, error);
 }

@@ -95,7 +95,7 @@ bool set_error(std::string* error, const std::string& text) {
 
 } // namespace
 
-bool load_poems(ALLEGRO_FONT* game_font, std::vector<HaikuEntry>& poems, std::string* error) {
+bool read_poems(std::vector<PoemRecord>& records, std::string* error) {
     ALLEGRO_FILE* file = nullptr;
     int64_t size = 0;
     std::string why;
@@ -109,22 +109,33 @@ bool load_poems(ALLEGRO_FONT* game_font, std::vector<HaikuEntry>& poems, std::st
         return set_error(error, std::string(POEM_FILE) + ": cannot be read");
     if (read.reached_end && !(why = short_read_fault(read.bytes, size)).empty())
         return set_error(error, std::string(POEM_FILE) + ": " + why);
-    std::vector<PoemRecord> records = finish_poem_reader(reader);
+    std::vector<PoemRecord> read_records = finish_poem_reader(reader);
     if (const PoemFault* fault = first_file_fault(faults))
         return set_error(error, std::string(POEM_FILE) + ": " + describe_file_fault(*fault));
     // Blank lines make records too, but a game of poems with no words in them
     // is no game: it is the same fault as a file with no poem at all.
-    if (std::all_of(records.begin(), records.end(), is_blank)) {
+    if (std::all_of(read_records.begin(), read_records.end(), is_blank)) {
         return set_error(error,
                          std::string(POEM_FILE) +
                              " holds no complete poem: a poem is a title and three verse lines");
     }
+    records = std::move(read_records);
+    return true;
+}
+
+bool make_poem_cards(ALLEGRO_FONT* game_font, const std::vector<PoemRecord>& records,
+                     std::vector<HaikuEntry>& poems, std::string* error) {
     // Every card becomes the target as it is drawn; the caller's target comes
     // back once, whichever way the cards went.
     ALLEGRO_BITMAP* entry_target = al_get_target_bitmap();
     bool made = add_poem_entries(game_font, records, poems, error);
     al_set_target_bitmap(entry_target);
     return made;
+}
+
+bool load_poems(ALLEGRO_FONT* game_font, std::vector<HaikuEntry>& poems, std::string* error) {
+    std::vector<PoemRecord> records;
+    return read_poems(records, error) && make_poem_cards(game_font, records, poems, error);
 }
 
 int title_card_max_width() {

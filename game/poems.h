@@ -1,11 +1,11 @@
 // The poems of "haiku.txt" as the game holds them, with their title cards.
 //
-// load_poems reads the file through the virtual file system with a PoemReader
-// (readers/poem_reader.h) and appends one HaikuEntry per record, for the first
-// LEVEL_COUNT records (no game shows more), to the caller's vector; each entry
-// owns its title string and its card. The caller releases them with
-// release_poems, last entry first. On failure nothing is added and nothing
-// stays allocated.
+// read_poems reads the file through the virtual file system with a PoemReader
+// (readers/poem_reader.h), the first LEVEL_COUNT records (no game shows
+// more); make_poem_cards appends one HaikuEntry per record to the caller's
+// vector, and load_poems does both. Each entry owns its title string and its
+// card. The caller releases them with release_poems, last entry first. On
+// failure nothing is added and nothing stays allocated.
 #pragma once
 
 #include "game/levels.h"
@@ -26,12 +26,20 @@ struct HaikuEntry {
     char lines[VERSES_PER_POEM][VERSE_BUFFER_SIZE];
 };
 
-// Reads "haiku.txt" and renders a card for each of its first LEVEL_COUNT
-// poems; the rest of the file is never read, nor anything past its first
-// POEM_READ_MAX_BYTES. On false (not a plain file, missing or unreadable, a
-// fault of the file as a whole, no complete poem, a card that cannot be made)
-// error says what is wrong and poems is left as it was on entry. The drawing
-// target on return is the one in use on entry.
+// Reads the first LEVEL_COUNT poems of "haiku.txt"; the rest of the file is
+// never read, nor anything past its first POEM_READ_MAX_BYTES. On false (not
+// a plain file, missing or unreadable, a fault of the file as a whole, no
+// complete poem) error says what is wrong and records is left as it was.
+bool read_poems(std::vector<PoemRecord>& records, std::string* error);
+
+// add_poem_entries, with the drawing target in use on entry given back on
+// return whichever way the cards went.
+bool make_poem_cards(ALLEGRO_FONT* game_font, const std::vector<PoemRecord>& records,
+                     std::vector<HaikuEntry>& poems, std::string* error);
+
+// read_poems, then make_poem_cards: on false (as either says, or a card
+// that cannot be made) error says what is wrong and poems is left as it was
+// on entry. The drawing target on return is the one in use on entry.
 bool load_poems(ALLEGRO_FONT* game_font, std::vector<HaikuEntry>& poems, std::string* error);
 
 // Appends an entry, with its card, for each record: the loader's own step

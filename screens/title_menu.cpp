@@ -10,6 +10,7 @@
 
 #include "files/asset.h"
 #include "files/font.h"
+#include "files/game_texts.h"
 #include "files/search_path.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -22,23 +23,28 @@
 
 namespace {
 
-const char* const TITLE = "Plumrae";
-
+// The words and their sizes are the table's (files/game_texts.h), against
+// which the font was checked.
+const GameTextRow& TITLE = game_text(GameText::Title);
 // Item texts: plain when not selected, bracketed when selected.
-const char* const PLAY_TEXT = "Play";
-const char* const PLAY_SELECTED_TEXT = "> Play <";
-const char* const QUIT_TEXT = "Quit";
-const char* const QUIT_SELECTED_TEXT = "> Quit <";
-// What a player without a mouse needs to know before a game: how to walk, how
-// to go on from a poem, how to get a window, how to leave.
-const char* const KEYS_LINES[] = {
-    "Arrows or W A S D walk    Enter puts a poem away",
-    "F11 or Alt+Enter: a window or full screen    Escape leaves",
-};
+const char* const PLAY_TEXT = game_text(GameText::Play).text;
+const char* const PLAY_SELECTED_TEXT = game_text(GameText::PlayChosen).text;
+const char* const QUIT_TEXT = game_text(GameText::Quit).text;
+const char* const QUIT_SELECTED_TEXT = game_text(GameText::QuitChosen).text;
+const GameTextRow& ITEMS = game_text(GameText::Play);
+const GameTextRow* const KEYS_LINES[] = {&game_text(GameText::WalkKeys),
+                                         &game_text(GameText::ScreenKeys)};
 
-constexpr int TITLE_FONT_SIZE = -80; // negative: total glyph height in pixels
-constexpr int ITEM_FONT_SIZE = -30;
-constexpr int KEYS_FONT_SIZE = -15;
+constexpr bool drawn_alike(GameText a, GameText b) {
+    return game_text(a).size == game_text(b).size && game_text(a).flags == game_text(b).flags;
+}
+static_assert(drawn_alike(GameText::Play, GameText::PlayChosen) &&
+                  drawn_alike(GameText::Play, GameText::Quit) &&
+                  drawn_alike(GameText::Play, GameText::QuitChosen),
+              "the menu draws its items with one font");
+static_assert(drawn_alike(GameText::WalkKeys, GameText::ScreenKeys),
+              "the menu draws its two lines of keys with one font");
+
 constexpr float KEYS_TOP = 422.0f;
 constexpr float KEYS_LINE_HEIGHT = 20.0f;
 constexpr float TITLE_TOP = 80.0f;
@@ -76,13 +82,19 @@ TextBox measure(const ALLEGRO_FONT* font, const char* text) {
 }
 
 bool load_fonts(MenuResources& res) {
-    // Every size passes the same checks as the game's font (files/font.h).
+    // Read once and checked once (files/font.h), then a font at each size.
     std::string why;
-    res.title_font = load_checked_font(FONT_FILE, TITLE_FONT_SIZE, 0, &why);
-    res.item_font = res.title_font
-                        ? load_checked_font(FONT_FILE, ITEM_FONT_SIZE, ALLEGRO_TTF_MONOCHROME, &why)
-                        : nullptr;
-    res.keys_font = res.item_font ? load_checked_font(FONT_FILE, KEYS_FONT_SIZE, 0, &why) : nullptr;
+    FontFile file;
+    res.title_font = res.item_font = res.keys_font = nullptr;
+    if (open_font_file(FONT_FILE, {}, file, &why)) {
+        res.title_font = load_font_from(file, TITLE.size, TITLE.flags, &why);
+        res.item_font =
+            res.title_font ? load_font_from(file, ITEMS.size, ITEMS.flags, &why) : nullptr;
+        res.keys_font = res.item_font
+                            ? load_font_from(file, KEYS_LINES[0]->size, KEYS_LINES[0]->flags, &why)
+                            : nullptr;
+        close_font_file(file);
+    }
     if (res.keys_font)
         return true;
     if (res.item_font)
@@ -157,8 +169,9 @@ void draw_menu(const MenuState& menu, const MenuLayout& layout, const MenuResour
                      QUIT_SELECTED_TEXT);
     }
     float y = KEYS_TOP;
-    for (const char* line : KEYS_LINES) {
-        al_draw_text(res.keys_font, res.keys, layout.width / 2, y, ALLEGRO_ALIGN_CENTRE, line);
+    for (const GameTextRow* line : KEYS_LINES) {
+        al_draw_text(res.keys_font, res.keys, layout.width / 2, y, ALLEGRO_ALIGN_CENTRE,
+                     line->text);
         y += KEYS_LINE_HEIGHT;
     }
     ALLEGRO_TRANSFORM identity;
@@ -359,7 +372,7 @@ MenuChoice run_title_menu() {
     MenuState menu = new_menu_state(primary_button_down());
     if (!load_fonts(res))
         return MenuChoice::Failed;
-    res.title_text = al_ustr_new(TITLE);
+    res.title_text = al_ustr_new(TITLE.text);
     MenuLayout layout = layout_for_display(res);
 
     al_start_timer(frame_timer);

@@ -30,6 +30,7 @@ typedef struct ALLEGRO_TIMER ALLEGRO_TIMER;
 typedef struct ALLEGRO_DISPLAY ALLEGRO_DISPLAY;
 typedef struct ALLEGRO_BITMAP ALLEGRO_BITMAP;
 typedef struct ALLEGRO_FONT ALLEGRO_FONT;
+typedef struct ALLEGRO_FILE ALLEGRO_FILE;
 typedef struct ALLEGRO_MONITOR_INFO ALLEGRO_MONITOR_INFO;
 
 static long long now_ns(void) {
@@ -128,5 +129,6 @@ STEP(bool, al_init_font_addon, (void), ())
 STEP(bool, al_init_ttf_addon, (void), ())
 STEP(bool, al_init_image_addon, (void), ())
 STEP(int, PHYSFS_init, (const char* argv0), (argv0))
-STEP(ALLEGRO_FONT*, al_load_ttf_font, (const char* file, int size, int flags), (file, size, flags))
+STEP(ALLEGRO_FONT*, al_load_ttf_font_f,
+     (ALLEGRO_FILE * file, const char* name, int size, int flags), (file, name, size, flags))
 STEP(ALLEGRO_BITMAP*, al_create_bitmap, (int w, int h), (w, h))

@@ -1,9 +1,12 @@
 // Every character the game draws with "jap.otf" must be in it: a missing one
 // shows up only as a box on screen, in a poem nobody may reveal for a while.
+// FreeType says, through a face over the shipped font's bytes, as the
+// collection checker asks it.
+#include "files/game_texts.h"
+#include "readers/font_check.h"
 #include "readers/poem_reader.h"
-#include "checker/glyph_probe.h"
 
-#include <allegro5/allegro_ttf.h>
+#include <allegro5/allegro.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,7 +23,7 @@ std::string read_file(const std::string& path) {
 
 // The characters of text that lack a glyph, as "U+XXXX" each; line ends are
 // not drawn and are skipped. Bytes that are not UTF-8 are reported as such.
-std::string missing_characters(ALLEGRO_FONT* font, const std::string& text) {
+std::string missing_characters(const FontFace& face, const std::string& text) {
     ALLEGRO_USTR_INFO info;
     const ALLEGRO_USTR* us = al_ref_buffer(&info, text.data(), text.size());
     std::string missing;
@@ -34,7 +37,7 @@ std::string missing_characters(ALLEGRO_FONT* font, const std::string& text) {
             std::snprintf(name, sizeof name, "bad UTF-8 at %d ", pos);
             missing += name;
             ++pos;
-        } else if (!font_has_glyph(font, c)) {
+        } else if (!font_has_character(face, char32_t(c))) {
             std::snprintf(name, sizeof name, "U+%04X ", unsigned(c));
             missing += name;
         }
@@ -45,44 +48,39 @@ std::string missing_characters(ALLEGRO_FONT* font, const std::string& text) {
 class FontCoverage : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(al_init());
-        al_init_font_addon();
-        ASSERT_TRUE(al_init_ttf_addon());
-        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-        al_set_standard_file_interface();
-        font = al_load_ttf_font(PLUMRAE_DATA_DIR "/jap.otf", -30, ALLEGRO_TTF_MONOCHROME);
-        ASSERT_NE(font, nullptr);
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_EQ(
+            open_font_face(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), face)
+                .fault,
+            FontFault::None);
     }
-    void TearDown() override { al_destroy_font(font); }
-    ALLEGRO_FONT* font = nullptr;
+    void TearDown() override { close_font_face(face); }
+    const std::string bytes = read_file(PLUMRAE_DATA_DIR "/jap.otf");
+    FontFace face{};
 };
 
 TEST_F(FontCoverage, EveryCharacterOfTheCollection) {
     std::string text = read_file(PLUMRAE_DATA_DIR "/haiku.txt");
     ASSERT_FALSE(text.empty());
-    EXPECT_EQ(missing_characters(font, text), "");
+    EXPECT_EQ(missing_characters(face, text), "");
 }
 
-TEST_F(FontCoverage, EveryMenuText) {
-    const char* TEXTS[] = {"Plumrae", "Play", "Quit", "> Play <", "> Quit <"};
-    for (const char* text : TEXTS)
-        EXPECT_EQ(missing_characters(font, text), "") << text;
+TEST_F(FontCoverage, EveryTextOfTheGamesOwn) {
+    for (const GameTextRow& row : GAME_TEXTS)
+        EXPECT_EQ(missing_characters(face, row.text), "") << row.text;
 }
 
-// The probe itself: it tells the characters the font has from those it lacks.
-TEST(FontGlyphs, MissingCharactersAreToldApart) {
-    ASSERT_TRUE(al_init());
-    al_init_font_addon();
-    ASSERT_TRUE(al_init_ttf_addon());
-    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-    ALLEGRO_FONT* font = al_load_ttf_font(PLUMRAE_DATA_DIR "/jap.otf", -30, ALLEGRO_TTF_MONOCHROME);
-    ASSERT_NE(font, nullptr);
-    EXPECT_TRUE(font_has_glyph(font, 'A'));
-    EXPECT_TRUE(font_has_glyph(font, ' '));
-    EXPECT_TRUE(font_has_glyph(font, 0x3042));   // あ
-    EXPECT_FALSE(font_has_glyph(font, 0xAC00));  // a Hangul syllable
-    EXPECT_FALSE(font_has_glyph(font, 0x1F600)); // an emoji
-    al_destroy_font(font);
+// The question itself: it tells the characters the font has from those it
+// lacks, and takes controls and variation selectors for present.
+TEST_F(FontCoverage, MissingCharactersAreToldApart) {
+    EXPECT_TRUE(font_has_character(face, 'A'));
+    EXPECT_TRUE(font_has_character(face, ' '));
+    EXPECT_TRUE(font_has_character(face, 0x3042));   // あ
+    EXPECT_FALSE(font_has_character(face, 0xAC00));  // a Hangul syllable
+    EXPECT_FALSE(font_has_character(face, 0x1F600)); // an emoji
+    EXPECT_TRUE(font_has_character(face, '\t'));
+    EXPECT_TRUE(font_has_character(face, 0xFE0F));  // a variation selector
+    EXPECT_TRUE(font_has_character(face, 0xE0100)); // an ideographic one
 }
 
 // The shipped collection needs no mending: every line whole, valid and short

@@ -49,4 +49,23 @@ TEST(OwnedMemfile, EmptyBytesReadNothing) {
     al_fclose(file);
 }
 
+// The three sizes of the menu's font read one copy of its bytes: each file
+// keeps its own place in them, and the last one closed lets them go.
+TEST(OwnedMemfile, SharedBytesGoWithTheLastFile) {
+    SharedBytes bytes = std::make_shared<const std::vector<unsigned char>>(bytes_of("plum"));
+    const std::weak_ptr<const std::vector<unsigned char>> held = bytes;
+    ALLEGRO_FILE* first = open_shared_memfile(bytes);
+    ALLEGRO_FILE* second = open_shared_memfile(std::move(bytes));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(read_all(first, 2), "pl");
+    EXPECT_EQ(read_all(second, 4), "plum");
+    al_fclose(first);
+    EXPECT_FALSE(held.expired());
+    EXPECT_TRUE(al_fseek(second, 1, ALLEGRO_SEEK_SET));
+    EXPECT_EQ(read_all(second, 4), "lum");
+    al_fclose(second);
+    EXPECT_TRUE(held.expired());
+}
+
 } // namespace

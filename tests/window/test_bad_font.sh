@@ -14,10 +14,17 @@
 # thousands of pixels high (the shipped font with hhea and OS/2 patched, also
 # as a WOFF2), a WOFF whose table inflates to 250 MB, a WOFF2 that declares
 # as much, a font with a 120 MB kern table. A 40 MB kern table, under the
-# file limit, plays. The fonts are made here by bad_data/make_bad_data.py and
-# woff2_compress. After every row the game's peak resident memory (read
-# while the box is up, for a start that fails) stays under 300 MB; the time
-# from the start (or from Play) to the box is printed as a figure.
+# file limit, plays. So are the fonts FreeType cannot draw as the game asks,
+# each named by its cause, at the start and at Play: every glyph fifteen
+# times wider and flattened to an em of 256 units (thousands of pixels wide
+# at the title's size, where FreeType's rasteriser gives up and the font
+# loader would copy pixels that are not there), twelve times wider (glyph
+# pages of 256 MB), kana and kanji alone (a black menu), hinting that never
+# ends (every glyph fails), and a colour emoji font (bitmaps, no outlines).
+# The fonts are made here by bad_data/make_bad_data.py and woff2_compress.
+# After every row the game's peak resident memory (read while a box is up,
+# for a start or a Play that fails) stays under 300 MB; the time from the
+# start (or from Play) to the box is printed as a figure.
 #
 # Launches. A font broken before the start stops the start, and one broken in
 # the menu ends the program at Play: each such row starts a game of its own
@@ -27,8 +34,12 @@
 # reads the font at every Play and the menu at every entry: they share one
 # game ("shared"), each put in place while the menu is up, then Play, a
 # board, Escape and the menu drawn with it again; the named pipe, which ends
-# that game, is its last row. Their memory figure is the shared process's
-# peak so far.
+# that game, is its last row. So do the fonts FreeType refuses, put in place
+# while the menu is up ("refused"): the game's box names the cause at Play,
+# and the shipped font is put back before the box is closed, so the menu
+# comes back for the next row (the menu's own refusal after a Play is the
+# two rows of their own above, and each start's). Their memory figure is the
+# shared process's peak so far.
 #
 # Each row is a case that passes or fails on its own. bash test_bad_font.sh
 # [CASE...], or WIN_CASES="CASE..." ctest -R window_bad_font.
@@ -85,12 +96,17 @@ make_woff2() { woff2_made "$WOFF2_SHIPPED_PID" "$WIN_TMP/shipped.woff2" && cp "$
 make_woff2_ascender_4() { woff2_made "$WOFF2_TINY_PID" "$WIN_TMP/tiny.woff2" && cp "$WIN_TMP/tiny.woff2" "$FONT"; }
 make_kern_120mb() { make_bad kern_table 120; }
 make_kern_40mb() { make_bad kern_table 40; }
+make_wide_15x_em_256() { make_bad wide_em_256 15; }
+make_wide_12x() { make_bad wide 12; }
+make_no_latin() { make_bad no_latin 0; }
+make_endless_hinting() { make_bad endless_hinting 0; }
+make_colour_emoji() { make_bad colour_emoji 0; }
 
 # case                 | maker                     | launch | when it breaks | what follows | what the message says
 CASES="
 missing                | make_missing              | own    | before start   | status 255   | not found in the game's data
 zero_bytes             | make_empty                | own    | before start   | status 255   | the file is empty
-not_a_font             | make_not_a_font           | own    | before start   | status 255   | the file is a PNG image; the game reads OpenType, TrueType and WOFF fonts
+not_a_font             | make_not_a_font           | own    | before start   | status 255   | the file is a PNG image; the game reads OpenType, TrueType, WOFF and WOFF2 fonts and font collections
 truncated              | make_truncated            | own    | before start   | status 255   | the font is cut short
 not_a_font_in_menu     | make_not_a_font           | own    | in the menu    | status 255   | the file is a PNG image
 ascender_4             | make_ascender_4           | own    | before start   | status 255   | at the game's 80-pixel size its letters would be 40960 pixels high
@@ -101,6 +117,16 @@ woff2_claims_250mb     | make_woff2_claims_250mb   | own    | before start   | s
 woff2_ascender_4       | make_woff2_ascender_4     | own    | before start   | status 255   | its letters would be 40960 pixels high
 kern_table_120mb       | make_kern_120mb           | own    | before start   | status 255   | the file is 125 MB, larger than the 48 MB the game reads as a font
 kern_table_40mb        | make_kern_40mb            | own    | before start   | plays        |
+wide_15x_em_256        | make_wide_15x_em_256      | own    | before start   | status 255   | its letters are 90 times wider than they are high
+wide_12x               | make_wide_12x             | own    | before start   | status 255   | its letters are 9 times wider than they are high
+no_latin               | make_no_latin             | own    | before start   | status 255   | the font has no Latin letters
+endless_hinting        | make_endless_hinting      | own    | before start   | status 255   | its letters draw empty: its hinting fails
+colour_emoji           | make_colour_emoji         | own    | before start   | status 255   | the font has no outlines
+wide_15x_em_256_in_menu | make_wide_15x_em_256     | shared | in the menu    | refused      | its letters are 90 times wider than they are high
+wide_12x_in_menu       | make_wide_12x             | shared | in the menu    | refused      | its letters are 9 times wider than they are high
+no_latin_in_menu       | make_no_latin             | shared | in the menu    | refused      | the font has no Latin letters
+endless_hinting_in_menu | make_endless_hinting     | shared | in the menu    | refused      | its letters draw empty: its hinting fails
+colour_emoji_in_menu   | make_colour_emoji         | shared | in the menu    | refused      | the font has no outlines
 linked                 | make_linked               | shared | in the menu    | plays        |
 woff                   | make_woff                 | shared | in the menu    | plays        |
 woff2                  | make_woff2                | shared | in the menu    | plays        |
@@ -137,6 +163,8 @@ play_then_menu_refused() {
     bad_expect_report "$name (game)" "Cannot start the game" jap.otf
     echo "  figure: $name: Play to the box $((BAD_BOX_SEEN_MS - t0)) ms"
     expect_reason "$name" "Cannot start the game" "$reason"
+    # Read while the menu's box is up: the game's peak, its load included.
+    bad_memory_so_far "$name"
     bad_expect_report "$name (menu)" "Cannot run" jap.otf
 }
 
@@ -186,10 +214,33 @@ shared_row() {
         ! bad_stderr_since_mark | grep -q '^plumrae:' ||
             win_fail "$ROW_NAME: the game complained: $(bad_stderr_since_mark)"
         bad_memory_so_far "$ROW_NAME"
+    elif [ "$ROW_AFTER" = refused ]; then
+        play_refused_font_back "$ROW_NAME" "$ROW_REASON"
     else
         # Ended with status 255, which win_case reads.
         play_then_menu_refused "$ROW_NAME" "$ROW_REASON"
     fi
+}
+
+# Play with a font the game refuses: once its box is up the game has read the
+# font, which is put back before the box is closed, so that the menu loads
+# the shipped font and comes back.
+play_refused_font_back() {
+    local name=$1 reason=$2 t0 end
+    t0=$(bad_now_ms)
+    win_key Return
+    end=$((SECONDS + 30))
+    until xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || win_fail "$name: no \"Error\" box within 30 s of Play"
+        win_game_running || win_fail "$name: the game ended at Play"
+        sleep 0.05
+    done
+    echo "  figure: $name: Play to the box $(($(bad_now_ms) - t0)) ms"
+    restore_font
+    bad_expect_report "$name" "Cannot start the game" jap.otf
+    expect_reason "$name" "Cannot start the game" "$reason"
+    bad_memory_so_far "$name"
+    bad_wait_menu || win_fail "$name: the title menu did not come back"
 }
 
 restore_font() { rm -f "$FONT" && cp "$SHIPPED" "$FONT"; }
