@@ -15,13 +15,20 @@ void tick_released(ALLEGRO_USER_EVENT* event) {
     reinterpret_cast<TickSource*>(event->data1)->undelivered.fetch_sub(1);
 }
 
-// Absolute, so a wake-up late by a slice of the scheduler is not carried
-// into the next period.
+// For the time left, on the monotonic clock: the schedule, not the sleep,
+// keeps the beat, so a wake-up late by a slice of the scheduler is not
+// carried into the next period. Not to an absolute deadline: libfaketime,
+// which moves the wall clock under the game in its tests, takes every
+// absolute deadline for a wall-clock one and turns a monotonic one into a
+// negative time, which fails at once, and the thread would spin.
 void sleep_until(int64_t when_ns) {
-    timespec when{};
-    when.tv_sec = time_t(when_ns / NS_PER_SECOND);
-    when.tv_nsec = long(when_ns % NS_PER_SECOND);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
+    const int64_t left = when_ns - monotonic_now_ns();
+    if (left <= 0)
+        return;
+    timespec span{};
+    span.tv_sec = time_t(left / NS_PER_SECOND);
+    span.tv_nsec = long(left % NS_PER_SECOND);
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &span, &span) == EINTR) {
     }
 }
 
