@@ -10,14 +10,16 @@
 #   splash_clock_back    the clock set back an hour as the splash fades in: the
 #                        title menu still comes after it
 #   menu_clock_back      set back another hour in the menu: Down and Up still
-#                        move the selection
+#                        move the selection, and the menu left alone then
+#                        takes little CPU (a figure, and under a fifth of a
+#                        core: nothing spins)
 #   game_clock_back      set back an hour mid-game: Escape brings the menu at
 #                        once, and the peak memory stays well under 300 MB
 #   game_clock_forward   set forward a day mid-game: the same
 #   stopped_walk_resumes a walk along a row of eight cells, the process stopped
 #                        (SIGSTOP) for three seconds as it begins and then
-#                        continued: the character walks on from where it stood
-#                        and reaches the end no sooner than the walk left asks
+#                        continued: stopped again 0.4 s later, the character is
+#                        not yet at the walk's end, and it reaches it after
 #   key_let_go_while_stopped  a direction key held, the process stopped, the
 #                        key let go, the process continued: the character
 #                        walks at most a cell past the step it was on
@@ -39,8 +41,10 @@ GAME_LOOK_EXTRA=(--cells)
 # The most ticks a gap may cost in catch-up (platform/ticks.h) and a step's ticks.
 CATCH_UP=6
 STEP_TICKS=11
-# Peak resident memory allowed, in kB.
+# Peak resident memory allowed, in kB, and CPU of an idle menu, in hundredths
+# of a second over two seconds (the menu takes about 1% of a core).
 MOST_MEMORY=$((300 * 1024))
+MOST_IDLE_CPU=40
 
 echo "+0" >"$CLOCK"
 
@@ -157,6 +161,12 @@ menu_clock_back() {
     until y=$(selected_top) && [ "$y" -eq "$play_y" ]; do
         [ $SECONDS -lt $end ] || win_fail "Up did not select Play again"
     done
+    local before idle
+    before=$(cpu_ticks)
+    sleep 2
+    idle=$(($(cpu_ticks) - before))
+    echo "figure: menu_clock_back: the menu left alone took ${idle}0 ms of CPU in 2 s"
+    [ $idle -lt $MOST_IDLE_CPU ] || win_fail "the idle menu took ${idle}0 ms of CPU in 2 s"
 }
 
 # A game, the clock moved by SECONDS mid-game, two seconds of play, Escape.
@@ -187,35 +197,46 @@ keep_going() {
 stopped_walk_resumes() {
     trap keep_going EXIT
     start_board
-    local dest=$((PC + RUN)) x y clicked stopped went_on arrived at
+    local dest=$((PC + RUN)) x y px py clicked stopped went_on again most kind c r
     read -r x y < <("$GAME_DRIVER" --cell $dest "$PR" --area 0 0 "$WIN_SCREEN_WIDTH" "$WIN_SCREEN_HEIGHT")
+    read -r px py < <(game_px 320 462)
     clicked=$(now)
-    win_click "$x" "$y"
-    game_park
-    sleep 0.3
+    # The pointer stays on the cell until a tick has read the click there.
+    xdotool mousemove "$x" "$y" mousedown 1 mouseup 1 sleep 0.1 mousemove "$px" "$py"
+    sleep 0.1
     kill -STOP "$GAME_PID"
     stopped=$(now)
     sleep 3
     kill -CONT "$GAME_PID"
     went_on=$(now)
-    local end=$((SECONDS + 15)) kind c r
-    while :; do
-        [ $SECONDS -lt $end ] || win_fail "the walk never reached column $dest"
+    sleep 0.4
+    # Stopped again, the screen holds the frame the game had drawn by then.
+    kill -STOP "$GAME_PID"
+    again=$(now)
+    game_look
+    kill -CONT "$GAME_PID"
+    read -r kind _ _ c r _ <<<"$GAME_SEEN"
+    # The most ticks the game can have run by the second stop: one per 60th of
+    # a second while it ran, one more for each stretch, and the catch-up of
+    # each start (the click's tick among them).
+    most=$(awk -v a="$clicked" -v b="$stopped" -v c="$went_on" -v d="$again" -v k=$CATCH_UP \
+        'BEGIN { t = (b - a + d - c) * 60 + 2 + 2 * k; printf "%d", t + 0.999 }')
+    local where="mid-step"
+    [ "$c" = - ] || where="on column $c"
+    echo "figure: stopped_walk_resumes: $(elapsed "$went_on" "$again") s after the stop the" \
+        "character was $where of $PC to $dest, at most $most of the walk's" \
+        "$((RUN * STEP_TICKS)) ticks run"
+    if [ "$most" -lt $((RUN * STEP_TICKS)) ] && [ "$kind" = board ] && [ "$c $r" = "$dest $PR" ]; then
+        win_fail "the character stood at the end of its walk $(elapsed "$went_on" "$again") s after the stop, when at most $most of its $((RUN * STEP_TICKS)) ticks could have run"
+    fi
+    [ "$kind" = board ] || win_fail "no board after the stop: $GAME_SEEN"
+    local end=$((SECONDS + 15))
+    until [ "$kind" = board ] && [ "$c $r" = "$dest $PR" ]; do
+        [ $SECONDS -lt $end ] || win_fail "the walk never reached column $dest after the stop"
+        sleep 0.2
         game_look
-        arrived=$(now)
         read -r kind _ _ c r _ <<<"$GAME_SEEN"
-        [ "$kind" = board ] && [ "$c" = $dest ] && [ "$r" = "$PR" ] && break
-        sleep 0.1
     done
-    # Before the stop the game ran at most a tick per 60th of a second since
-    # the click, a tick more for the click's own, and its catch-up; after it,
-    # another catch-up. What the walk asks beyond that takes real time.
-    at=$(awk -v a="$clicked" -v b="$stopped" -v c=$CATCH_UP -v n=$((RUN * STEP_TICKS)) \
-        'BEGIN { t = n - ((b - a) * 60 + 1 + 2 * c); printf "%.3f", (t > 0 ? t / 60 : 0) }')
-    echo "figure: stopped_walk_resumes: the end of the walk reached $(elapsed "$went_on" "$arrived") s" \
-        "after the game went on; no sooner than $at s at 60 ticks a second"
-    awk -v got="$(elapsed "$went_on" "$arrived")" -v want="$at" 'BEGIN { exit !(got >= want) }' ||
-        win_fail "the character was at the end of its walk $(elapsed "$went_on" "$arrived") s after the stop, before the $at s the walk left takes"
     escape_to_menu stopped_walk_resumes
 }
 
