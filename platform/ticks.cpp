@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <ctime>
 #include <new>
+#include <type_traits>
 
 namespace {
 
 constexpr int64_t NS_PER_SECOND = 1000000000;
 
+// The record begins with its event source, so a tick's source is its record
+// (the library's own way to find a user source's owner).
+static_assert(std::is_standard_layout_v<TickSource> && offsetof(TickSource, events) == 0);
+
 // Run by Allegro as the last reference to a tick goes: handled, flushed, or
 // taken off the queue with its source.
 void tick_released(ALLEGRO_USER_EVENT* event) {
-    reinterpret_cast<TickSource*>(event->data1)->undelivered.fetch_sub(1);
+    reinterpret_cast<TickSource*>(event->source)->undelivered.fetch_sub(1);
 }
 
 // For the time left, on the monotonic clock: the schedule, not the sleep,
@@ -39,7 +45,6 @@ void emit_due_ticks(TickSource& ticks) {
     for (int i = 0; i < due; ++i) {
         ALLEGRO_EVENT event{};
         event.type = TICK_EVENT;
-        event.user.data1 = reinterpret_cast<intptr_t>(&ticks);
         // Counted before it can be released.
         ticks.undelivered.fetch_add(1);
         al_emit_user_event(&ticks.events, &event, tick_released);

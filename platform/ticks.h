@@ -42,7 +42,9 @@ struct TickSchedule {
 };
 
 struct TickSource {
-    ALLEGRO_EVENT_SOURCE events; // its ticks' source: one queue hears it while started
+    // Its ticks' source, first: a tick's source is then its record. One queue
+    // hears it while started.
+    ALLEGRO_EVENT_SOURCE events;
     ALLEGRO_EVENT_QUEUE* queue;
     ALLEGRO_THREAD* thread;
     ALLEGRO_MUTEX* lock;
