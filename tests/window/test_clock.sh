@@ -38,9 +38,11 @@ source "$(dirname "$0")/game_lib.sh"
 SEED=1700000000
 CLOCK="$WIN_TMP/wall-clock-offset"
 GAME_LOOK_EXTRA=(--cells)
-# The most ticks a gap may cost in catch-up (platform/ticks.h) and a step's ticks.
+# The most ticks a gap may cost in catch-up (platform/ticks.h), a step's
+# ticks, and the rows of a board.
 CATCH_UP=6
 STEP_TICKS=11
+BOARD_ROWS=6
 # Peak resident memory allowed, in kB, and CPU of an idle menu, in hundredths
 # of a second over two seconds (the menu takes about 1% of a core).
 MOST_MEMORY=$((300 * 1024))
@@ -98,21 +100,20 @@ selected_top() {
 }
 
 # From the title menu, a game on its first board: Enter, a look at the board.
-# Sets PC PR (the character's cell), COLUMNS and RUN (the free cells right of
-# the character, in a row), and fails when the seed's board has no run of six.
+# Sets PC PR (the character's cell) and RUN (the free cells right of the
+# character, in its row), and fails when the seed's board has no run of six.
 start_board() {
     game_start_play || win_fail "Enter did not show a board"
-    local kind c r sig k
+    local kind c r sig k columns
     read -r kind _ _ c r _ _ _ sig <<<"$GAME_SEEN"
     [ "$kind" = board ] && [ "$c" != - ] || win_fail "no character on the board: $GAME_SEEN"
-    PC=$c PR=$r COLUMNS=$((${#sig} / BOARD_ROWS)) RUN=0
-    for ((k = c + 1; k < COLUMNS; ++k)); do
+    PC=$c PR=$r RUN=0 columns=$((${#sig} / BOARD_ROWS))
+    for ((k = c + 1; k < columns; ++k)); do
         [ "${sig:$((k * BOARD_ROWS + r)):1}" != s ] || break
         RUN=$((RUN + 1))
     done
     [ $RUN -ge 6 ] || win_fail "the board of seed $SEED has $RUN free cells right of the character, not six: $sig"
 }
-BOARD_ROWS=6
 
 # Escape from a game; fails unless the title menu is back within five seconds.
 escape_to_menu() {
