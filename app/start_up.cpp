@@ -131,7 +131,7 @@ bool start_up(const char* argv0, const DisplayRequest& request) {
     al_set_window_title(app_display, "Plumrae");
     start_quiet_audio();
     init_addons();
-    if (!create_timer_and_queue())
+    if (!create_ticks_and_queue())
         return false;
     if (!PHYSFS_init(argv0)) {
         report_error("Cannot run", std::string("PhysicsFS could not start (") +
@@ -150,15 +150,15 @@ bool start_up(const char* argv0, const DisplayRequest& request) {
 void shut_down() {
     if (al_is_system_installed())
         al_inhibit_screensaver(false);
-    if (frame_timer)
-        al_destroy_timer(frame_timer);
+    // Before the queue it feeds, which it leaves as it stops.
+    destroy_tick_source(frame_ticks);
     destroy_app_display();
     if (event_queue)
         al_destroy_event_queue(event_queue);
     if (executable_dir)
         al_destroy_path(executable_dir);
     unmount_extra_archive();
-    frame_timer = nullptr;
+    frame_ticks = nullptr;
     event_queue = nullptr;
     executable_dir = nullptr;
 }

@@ -1,9 +1,9 @@
-// Start-up and shutdown: the library, the display, the timer and queue, and
+// Start-up and shutdown: the library, the display, the ticks and queue, and
 // the search path through which every asset is found.
 //
 // start_up leaves behind what every screen relies on: app_display (a
 // resizable full-screen window on the first monitor, or the window the player
-// asked for), frame_timer (1/60 s, stopped) and event_queue
+// asked for), frame_ticks (60 a second, stopped) and event_queue
 // (platform/display.h, platform/events.h), the non-premultiplied blender, and
 // PhysicsFS's search path (the player's own folder when it exists and can be
 // used, then "data" beside the executable) with file access switched to it,

@@ -47,14 +47,14 @@ bool refit_game(GameState& game, int width, int height) {
     return true;
 }
 
-void start_play(GameState& game, ALLEGRO_TIMER* timer) {
+void start_play(GameState& game, TickSource* ticks) {
     prewarm_particles(game.falling, game.rng, particle_row(game));
-    if (timer)
-        al_start_timer(timer);
+    if (ticks)
+        start_ticks(*ticks);
     generate_level(game.rng, game.board, game.poems, 0);
 }
 
-void end_game(GameState& game, ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue) {
+void end_game(GameState& game, TickSource* ticks, ALLEGRO_EVENT_QUEUE* queue) {
     // Sub-bitmaps go before their sheet, the board before the poems whose
     // words it holds, the cards before the font that drew them.
     destroy_tile_atlas(game.atlas);
@@ -64,10 +64,10 @@ void end_game(GameState& game, ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue)
         al_destroy_font(game.game_font);
         game.game_font = nullptr;
     }
-    if (timer)
-        al_stop_timer(timer);
-    // Late ticks and the key-up of the key that ended the game must not reach
-    // the title menu.
+    if (ticks)
+        stop_ticks(*ticks);
+    // The key-up of the key that ended the game must not reach the title
+    // menu (stopping the ticks took the late ones off the queue).
     if (queue)
         al_flush_event_queue(queue);
     std::deque<Particle>().swap(game.falling.particles);

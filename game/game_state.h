@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/screen_fit.h"
+#include "platform/ticks.h"
 #include "game/atlas.h"
 #include "game/board.h"
 #include "game/movement.h"
@@ -115,16 +116,17 @@ void begin_game(GameState& game, const ScreenFit& fit, const Rng& seeded);
 // already has or a size of no pixels.
 bool refit_game(GameState& game, int width, int height);
 
-// The first moves once the assets are in: the particle pre-warm, then timer is
-// started (when there is one), then board 0 is laid out. The pre-warm draws
-// from the generator before board 0 does, so it shapes the first board too.
-void start_play(GameState& game, ALLEGRO_TIMER* timer);
+// The first moves once the assets are in: the particle pre-warm, then ticks
+// are started (when there are any), then board 0 is laid out. The pre-warm
+// draws from the generator before board 0 does, so it shapes the first board
+// too.
+void start_play(GameState& game, TickSource* ticks);
 
-// The teardown: the atlas, the board, the poems and the font, then timer is
+// The teardown: the atlas, the board, the poems and the font, then ticks are
 // stopped and queue flushed (each when there is one), then the storage of the
 // particles and of the poems is freed. Safe on a game whose set-up stopped
 // part-way.
-void end_game(GameState& game, ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue);
+void end_game(GameState& game, TickSource* ticks, ALLEGRO_EVENT_QUEUE* queue);
 
 // The rows of this game's particles: from the screen's left edge across the
 // board to a strip as wide as board_left past its right edge, with the atlas's

@@ -34,12 +34,12 @@ void run_game() {
         // Reported before the teardown, whose flush then drops whatever the
         // player did while the message box was up.
         report_error("Cannot start the game", error);
-        end_game(game, frame_timer, event_queue);
+        end_game(game, frame_ticks, event_queue);
         return;
     }
-    start_play(game, frame_timer);
+    start_play(game, frame_ticks);
     run_game_loop(game, event_queue, draw_game_frame);
-    end_game(game, frame_timer, event_queue);
+    end_game(game, frame_ticks, event_queue);
 }
 
 void run_game_loop(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
@@ -52,9 +52,12 @@ void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
                     void (*draw_frame)(const GameState&)) {
     al_wait_for_event(queue, nullptr);
     // Every queued event is handled before drawing, even after running
-    // turned false, so a slow frame costs frames and never ticks.
-    while (al_get_next_event(queue, &game.event))
+    // turned false, so a slow frame costs frames; ticks only past the few
+    // the tick source lets wait (platform/ticks.h).
+    while (al_get_next_event(queue, &game.event)) {
         handle_game_event(game, game.event);
+        release_event(game.event);
+    }
     if (game.switch_asked) {
         game.switch_asked = false;
         // When the game itself sizes the window, no resize event follows.
@@ -81,8 +84,7 @@ void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
     // acts on them.
     on_input_event(game.input, event);
     switch (event.type) {
-    case ALLEGRO_EVENT_TIMER:
-        // frame_timer is the only timer on the queue: every timer event is a tick.
+    case TICK_EVENT:
         if (game_tick(game))
             game.redraw = true;
         break;

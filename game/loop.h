@@ -1,11 +1,11 @@
 // One game, from Play to its end: set-up, the event loop at 60 ticks a second,
-// and the teardown that releases everything and leaves the timer stopped and
+// and the teardown that releases everything and leaves the ticks stopped and
 // the event queue empty.
 //
 // run_game owns its GameState on its own stack and releases all of it before it
 // returns, also when an asset cannot be loaded (the player is told which file
 // and what is wrong, and the title menu comes back). It is the only function
-// here that reads the program-wide display, timer and queue; the pieces below
+// here that reads the program-wide display, ticks and queue; the pieces below
 // it take the queue they work on, so tests drive a game on a queue of their
 // own, with no display and any frame-drawing function.
 #pragma once
@@ -14,7 +14,7 @@
 
 struct GameState;
 
-// Runs a whole game on the program-wide display, timer and queue. If the game
+// Runs a whole game on the program-wide display, ticks and queue. If the game
 // cannot start (a missing or broken asset, no complete poem) it tells the
 // player, releases what it made and returns.
 void run_game();
@@ -23,10 +23,10 @@ void run_game();
 void run_game_loop(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
                    void (*draw_frame)(const GameState&));
 
-// One pass of the loop on queue: wait for an event, handle every queued one,
-// switch between full screen and a window if F11 or Alt+Enter asked for it
-// (and refit the game to the size that gives), then, if a frame is due, draw
-// it with draw_frame when game_frame_differs, and clear redraw.
+// One pass of the loop on queue: wait for an event, handle and release every
+// queued one, switch between full screen and a window if F11 or Alt+Enter
+// asked for it (and refit the game to the size that gives), then, if a frame
+// is due, draw it with draw_frame when game_frame_differs, and clear redraw.
 void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
                     void (*draw_frame)(const GameState&));
 
@@ -35,7 +35,7 @@ void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
 // F11 or Alt+Enter only asks for the switch: it reaches no other rule.
 void handle_game_event(GameState& game, const ALLEGRO_EVENT& event);
 
-// One timer tick. Returns false when the tick stopped early because the game
+// One tick (TICK_EVENT). Returns false when the tick stopped early because the game
 // ended after its last board.
 bool game_tick(GameState& game);
 

@@ -1,6 +1,9 @@
 // The logo splash, shown once after start-up: the maker's mark fades in,
-// holds for a second and fades out. It uses neither the frame timer nor the
+// holds for a second and fades out. It uses neither the frame ticks nor the
 // event queue, so input made during it waits in the queue for the title menu.
+// Its frames are paced by al_rest, a sleep of so long that the kernel measures
+// on the monotonic clock: a wall clock set back or forward leaves it alone,
+// and a process stopped mid-splash goes on from the frame it was at.
 // It creates and destroys its own logo bitmap; if that bitmap cannot be made
 // it returns at once without drawing.
 #pragma once

@@ -310,7 +310,7 @@ void menu_handle_event(MenuState& menu, MenuLayout& layout, const ALLEGRO_EVENT&
             menu.button_released = true;
         }
         break;
-    case ALLEGRO_EVENT_TIMER:
+    case TICK_EVENT:
         menu_tick(menu);
         break;
     case ALLEGRO_EVENT_DISPLAY_EXPOSE:
@@ -346,8 +346,10 @@ void menu_loop_pass(MenuState& menu, ALLEGRO_EVENT_QUEUE* queue, MenuLayout& lay
     ALLEGRO_EVENT event;
     if (!menu.redraw)
         al_wait_for_event(queue, nullptr); // leaves the event queued
-    while (al_get_next_event(queue, &event))
+    while (al_get_next_event(queue, &event)) {
         menu_handle_event(menu, layout, event);
+        release_event(event);
+    }
     if (menu.switch_asked) {
         menu.switch_asked = false;
         // When the game itself sizes the window, no resize event follows.
@@ -375,14 +377,14 @@ MenuChoice run_title_menu() {
     res.title_text = al_ustr_new(TITLE.text);
     MenuLayout layout = layout_for_display(res);
 
-    al_start_timer(frame_timer);
+    start_ticks(*frame_ticks);
     const auto draw_frame = [&](const MenuState& shown, const MenuLayout& now) {
         draw_menu(shown, now, res);
         al_flip_display();
     };
     while (menu.running)
         menu_loop_pass(menu, event_queue, layout, draw_frame);
-    al_stop_timer(frame_timer);
+    stop_ticks(*frame_ticks);
     release(res);
     return menu_choice(menu);
 }

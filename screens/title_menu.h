@@ -1,14 +1,14 @@
 // The title menu: the game's title and two items, Play and Quit.
 //
-// run_title_menu runs its own loop on the shared queue and timer until the
+// run_title_menu runs its own loop on the shared queue and ticks until the
 // player chooses. It returns MenuChoice::Failed (after telling the player)
 // when "jap.otf" cannot be loaded, so the program can end with a failure
-// status instead of a silent quit. It leaves the timer stopped and does not
+// status instead of a silent quit. It leaves the ticks stopped and does not
 // flush the queue.
 //
 // The menu's rules live apart from its window: a MenuState record that the
 // caller owns, changed only by menu_handle_event (which runs menu_tick on each
-// timer event), and a MenuLayout built from measured text boxes. Neither
+// tick), and a MenuLayout built from measured text boxes. Neither
 // needs a display, so tests drive them with hand-made events, and
 // menu_loop_pass runs one pass of the loop with any frame-drawing function.
 //
@@ -96,7 +96,7 @@ MenuLayout resize_menu_layout(const MenuLayout& layout, int target_width, int ta
 // and button 1 held as the mouse says it is on entry.
 MenuState new_menu_state(bool button_held = false);
 
-// Takes one event from the queue; a timer event runs menu_tick, and a resize
+// Takes one event from the queue; a tick runs menu_tick, and a resize
 // event, once the display has been told (acknowledge_display_resize), lays
 // the menu out again for the new size and asks for a frame.
 void menu_handle_event(MenuState& menu, MenuLayout& layout, const ALLEGRO_EVENT& event);
@@ -104,14 +104,14 @@ void menu_handle_event(MenuState& menu, MenuLayout& layout, const ALLEGRO_EVENT&
 // The hover rule for a pointer at (mouse_x, mouse_y) display pixels.
 void menu_pointer_moved(MenuState& menu, const MenuLayout& layout, int mouse_x, int mouse_y);
 
-// One timer tick: reads and clears the pressed keys and a pending release.
+// One tick: reads and clears the pressed keys and a pending release.
 void menu_tick(MenuState& menu);
 
 // True when a frame is due and it would differ from the one on the screen.
 bool menu_frame_differs(const MenuState& menu);
 
-// One pass of the loop on queue: waits while no frame is due, handles every
-// queued event, switches between full screen and a window if that was asked
+// One pass of the loop on queue: waits while no frame is due, handles and
+// releases every queued event, switches between full screen and a window if that was asked
 // for (and lays the menu out for the size that gives), then, if a frame is
 // due, draws it with draw_frame (which flips) only when menu_frame_differs,
 // and clears redraw.

@@ -36,6 +36,8 @@ test_packages=(
   # real-window tests; a window manager, a nested X server and xrandr for the
   # window, the full-screen switch and the change of resolution
   xvfb xauth xdotool x11-apps x11-utils imagemagick openbox xserver-xephyr x11-xserver-utils
+  # the wall clock moved under a running game, and that clock alone (libfaketime)
+  faketime
   # the collection checker's counts: MeCab with IPAdic, the CMU Pronouncing
   # Dictionary (the checker opens them at run time; its package recommends them)
   libmecab2 mecab-ipadic-utf8 pocketsphinx-en-us

@@ -1,10 +1,13 @@
 /* A preload library for the start-up measurements: it passes the game's calls
- * of al_flip_display, al_start_timer and al_stop_timer on to Allegro and
- * appends one line per call to the file named by PLUMRAE_HOOK_LOG:
+ * of al_flip_display, al_register_event_source and al_unregister_event_source
+ * on to Allegro and appends one line per call to the file named by
+ * PLUMRAE_HOOK_LOG:
  *
  *   flip <ns>        after the frame was handed to the window system
- *   start_timer <ns> a screen starts its 60 Hz timer (title menu or game)
- *   stop_timer <ns>  a screen stops it as it ends
+ *   start_ticks <ns> a screen starts its 60 Hz ticks (title menu or game): the
+ *                    ticks' source joined to the queue once a frame has been
+ *                    flipped (start-up joins the input and the display before)
+ *   stop_ticks <ns>  a screen stops them as it ends: the source taken off
  *   display <ns> <ns> al_create_display was called and returned
  *   loaded <ns>      every library of the process is loaded and relocated
  *                    (this library's constructor; the game's own come after)
@@ -26,7 +29,8 @@
 
 #include <stdbool.h>
 
-typedef struct ALLEGRO_TIMER ALLEGRO_TIMER;
+typedef struct ALLEGRO_EVENT_QUEUE ALLEGRO_EVENT_QUEUE;
+typedef struct ALLEGRO_EVENT_SOURCE ALLEGRO_EVENT_SOURCE;
 typedef struct ALLEGRO_DISPLAY ALLEGRO_DISPLAY;
 typedef struct ALLEGRO_BITMAP ALLEGRO_BITMAP;
 typedef struct ALLEGRO_FONT ALLEGRO_FONT;
@@ -53,28 +57,34 @@ static void log_event(const char* what) {
         (void)!write(fd, line, (size_t)n);
 }
 
+static bool flipped = false;
+
 void al_flip_display(void) {
     static void (*real)(void);
     if (!real)
         real = (void (*)(void))dlsym(RTLD_NEXT, "al_flip_display");
     real();
+    flipped = true;
     log_event("flip");
 }
 
-void al_start_timer(ALLEGRO_TIMER* timer) {
-    static void (*real)(ALLEGRO_TIMER*);
+void al_register_event_source(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT_SOURCE* source) {
+    static void (*real)(ALLEGRO_EVENT_QUEUE*, ALLEGRO_EVENT_SOURCE*);
     if (!real)
-        real = (void (*)(ALLEGRO_TIMER*))dlsym(RTLD_NEXT, "al_start_timer");
-    log_event("start_timer");
-    real(timer);
+        real = (void (*)(ALLEGRO_EVENT_QUEUE*, ALLEGRO_EVENT_SOURCE*))dlsym(
+            RTLD_NEXT, "al_register_event_source");
+    if (flipped)
+        log_event("start_ticks");
+    real(queue, source);
 }
 
-void al_stop_timer(ALLEGRO_TIMER* timer) {
-    static void (*real)(ALLEGRO_TIMER*);
+void al_unregister_event_source(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT_SOURCE* source) {
+    static void (*real)(ALLEGRO_EVENT_QUEUE*, ALLEGRO_EVENT_SOURCE*);
     if (!real)
-        real = (void (*)(ALLEGRO_TIMER*))dlsym(RTLD_NEXT, "al_stop_timer");
-    log_event("stop_timer");
-    real(timer);
+        real = (void (*)(ALLEGRO_EVENT_QUEUE*, ALLEGRO_EVENT_SOURCE*))dlsym(
+            RTLD_NEXT, "al_unregister_event_source");
+    log_event("stop_ticks");
+    real(queue, source);
 }
 
 ALLEGRO_DISPLAY* al_create_display(int w, int h) {

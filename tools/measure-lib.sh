@@ -138,14 +138,14 @@ load_average() {
     cut -d' ' -f1-3 /proc/loadavg
 }
 
-# The title menu and the game each start the timer as they begin, so the n-th
-# timer start is the menu's or the game's: menus 1, 3, 5..., games 2, 4, 6...
-# Waits until the n-th timer start has been followed by a frame.
-measure_wait_timer_frame() {
+# The title menu and the game each start the ticks as they begin, so the n-th
+# start is the menu's or the game's: menus 1, 3, 5..., games 2, 4, 6...
+# Waits until the n-th start of the ticks has been followed by a frame.
+measure_wait_ticks_frame() {
     local end=$((SECONDS + 60))
     while [ $SECONDS -lt "$end" ]; do
         win_game_running || return 1
-        awk -v want="$1" '/^start_timer/ { n++ } n == want && /^flip/ { found = 1 }
+        awk -v want="$1" '/^start_ticks/ { n++ } n == want && /^flip/ { found = 1 }
             END { exit !found }' "$HOOK_LOG" && return 0
         sleep 0.05
     done
@@ -153,12 +153,12 @@ measure_wait_timer_frame() {
 }
 
 measure_wait_menu() {
-    measure_wait_timer_frame $((2 * ${1:-1} - 1))
+    measure_wait_ticks_frame $((2 * ${1:-1} - 1))
 }
 
 measure_start_play() {
     xdotool key Return
-    measure_wait_timer_frame $((2 * ${1:-1}))
+    measure_wait_ticks_frame $((2 * ${1:-1}))
 }
 
 # The tests' game driver reads the screen; the build tree of the game must

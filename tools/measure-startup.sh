@@ -10,10 +10,10 @@
 #                                  full-screen window Allegro waits up to 1 s
 #                                  for a window manager to answer, and bare
 #                                  Xvfb has none (see MEASURE_WM)
-#   Play -> first board frame      from the title menu stopping its timer (the
+#   Play -> first board frame      from the title menu stopping its ticks (the
 #                                  tick that acted on Enter) to the return of
 #                                  the first al_flip_display after the game
-#                                  started its own timer
+#                                  started its own ticks
 #   Enter -> first board frame     the same, from just before the Enter key is
 #                                  sent; adds up to one menu tick and xdotool
 #   second Play -> board frame     Play -> first board frame for a second game
@@ -84,11 +84,11 @@ run_once() {
             $1 == "launch" { launch = $2 }
             $1 == "flip" && !splash { splash = $2 }
             $1 == "display" && !display { display = $3 - $2 }
-            # After each key: the menu stops its timer, the game starts its
+            # After each key: the menu stops its ticks, the game starts its
             # own, and the next frame is the first board frame.
             $1 == "enter" { enter[++k] = $2; step = 1 }
-            $1 == "stop_timer" && step == 1 { play[k] = $2; step = 2 }
-            $1 == "start_timer" && step == 2 { step = 3 }
+            $1 == "stop_ticks" && step == 1 { play[k] = $2; step = 2 }
+            $1 == "start_ticks" && step == 2 { step = 3 }
             $1 == "flip" && step == 3 { board[k] = $2; step = 0 }
             END { printf "%.1f %.1f %.1f %.1f %.1f\n", (splash - launch) / 1e6, (board[1] - play[1]) / 1e6,
                   (board[1] - enter[1]) / 1e6, (board[2] - play[2]) / 1e6, display / 1e6 }' "$HOOK_LOG"

@@ -81,7 +81,7 @@ struct LoopGame : ::testing::Test {
     }
 
     void feed(const ALLEGRO_EVENT& event) { handle_game_event(game, event); }
-    void tick() { feed(make_event(ALLEGRO_EVENT_TIMER)); }
+    void tick() { feed(make_event(TICK_EVENT)); }
 
     void click_at(int x, int y) {
         feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, x, y));
@@ -524,7 +524,7 @@ TEST_F(LoopGame, GamesBegunInTheSameSecondAreOneGame) {
 // from a user source, and the frame function only counts.
 struct LoopRun : LoopGame {
     ALLEGRO_EVENT_QUEUE* queue = nullptr;
-    ALLEGRO_TIMER* timer = nullptr;
+    TickSource* ticks = nullptr;
     ALLEGRO_EVENT_SOURCE source{};
     static int frames;
     static int ticks_at_frame;
@@ -547,8 +547,7 @@ struct LoopRun : LoopGame {
     }
 
     void TearDown() override {
-        if (timer)
-            al_destroy_timer(timer);
+        destroy_tick_source(ticks);
         al_destroy_event_queue(queue);
         al_destroy_user_event_source(&source);
         LoopGame::TearDown();
@@ -556,13 +555,12 @@ struct LoopRun : LoopGame {
 
     void post(ALLEGRO_EVENT event) { al_emit_user_event(&source, &event, nullptr); }
 
-    // A running 60 Hz timer on the queue, as in a real game, so late ticks
-    // pile up behind the ending.
-    void start_timer() {
-        timer = al_create_timer(1.0 / 60.0);
-        ASSERT_NE(timer, nullptr);
-        al_register_event_source(queue, al_get_timer_event_source(timer));
-        al_start_timer(timer);
+    // Ticks running on the queue, as in a real game, so late ticks pile up
+    // behind the ending.
+    void start_running_ticks() {
+        ticks = create_tick_source(queue);
+        ASSERT_NE(ticks, nullptr);
+        start_ticks(*ticks);
     }
 };
 
@@ -570,8 +568,8 @@ int LoopRun::frames = 0;
 int LoopRun::ticks_at_frame = 0;
 
 TEST_F(LoopRun, TwoQueuedTicksRunThenOneFrameIsDrawn) {
-    post(make_event(ALLEGRO_EVENT_TIMER));
-    post(make_event(ALLEGRO_EVENT_TIMER));
+    post(make_event(TICK_EVENT));
+    post(make_event(TICK_EVENT));
     post(make_event(ALLEGRO_EVENT_DISPLAY_CLOSE));
     run_game_loop(game, queue, count_frame);
     EXPECT_EQ(frames, 1);
@@ -595,7 +593,7 @@ TEST_F(LoopRun, CloseWithNothingDueDrawsNoFrame) {
 
 TEST_F(LoopRun, EventsAfterTheEndingAreStillHandled) {
     post(make_event(ALLEGRO_EVENT_DISPLAY_CLOSE));
-    post(make_event(ALLEGRO_EVENT_TIMER));
+    post(make_event(TICK_EVENT));
     run_game_loop(game, queue, count_frame);
     EXPECT_EQ(frames, 1);
     EXPECT_EQ(ticks_at_frame, ticks_before + 1);
@@ -637,8 +635,8 @@ TEST_P(LastBoardTable, ATickBehindTheEndingClickLeavesTheGameOver) {
     const std::vector<std::vector<CellCode>> cells = game.board.cells;
     post(mouse(ALLEGRO_EVENT_MOUSE_AXES, 320, 240));
     post(mouse(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 320, 240, 1));
-    post(make_event(ALLEGRO_EVENT_TIMER));
-    post(make_event(ALLEGRO_EVENT_TIMER));
+    post(make_event(TICK_EVENT));
+    post(make_event(TICK_EVENT));
     board_frames = 0;
     run_game_loop(game, queue, count_board_frame);
     EXPECT_FALSE(game.running);
@@ -694,7 +692,7 @@ struct PoemFrames : LoopRun, ::testing::WithParamInterface<PoemFramesCase> {
         for (const char* e = events; *e; ++e) {
             switch (*e) {
             case 'T':
-                post(make_event(ALLEGRO_EVENT_TIMER));
+                post(make_event(TICK_EVENT));
                 break;
             case 'E':
                 post(make_event(ALLEGRO_EVENT_DISPLAY_EXPOSE));
@@ -748,8 +746,9 @@ TEST_P(PoemFrames, APoemIsDrawnOnlyWhenItsPictureChanges) {
 INSTANTIATE_TEST_SUITE_P(Passes, PoemFrames, ::testing::ValuesIn(POEM_FRAMES_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Every way a game ends, through the real loop with a running timer, then the
-// teardown: the title menu must find the timer stopped and the queue empty.
+// Every way a game ends, through the real loop with running ticks, then the
+// teardown: the title menu must find the ticks stopped and the queue empty,
+// and every tick emitted given back.
 struct Ending {
     const char* name;
     int level;            // board the game is on
@@ -772,12 +771,12 @@ void PrintTo(const Ending& c, std::ostream* os) {
 
 struct EndingTable : LoopRun, ::testing::WithParamInterface<Ending> {};
 
-TEST_P(EndingTable, TeardownLeavesTimerStoppedAndQueueEmpty) {
+TEST_P(EndingTable, TeardownLeavesTicksStoppedAndQueueEmpty) {
     const Ending& c = GetParam();
     start(4, c.level);
     if (c.poem_shown)
         reveal_poem(c.level);
-    start_timer();
+    start_running_ticks();
     for (const char* p = c.sequence; *p; ++p) {
         switch (*p) {
         case 'E':
@@ -803,9 +802,10 @@ TEST_P(EndingTable, TeardownLeavesTimerStoppedAndQueueEmpty) {
     al_rest(0.05);
 
     game.poems.clear(); // blank entries own nothing
-    end_game(game, timer, queue);
-    EXPECT_FALSE(al_get_timer_started(timer));
+    end_game(game, ticks, queue);
+    EXPECT_FALSE(ticks->running);
     EXPECT_TRUE(al_is_event_queue_empty(queue));
+    EXPECT_EQ(ticks->undelivered.load(), 0) << "a tick handled or dropped is given back";
     al_rest(0.05);
     EXPECT_TRUE(al_is_event_queue_empty(queue)) << "no tick after the teardown";
     EXPECT_TRUE(game.falling.particles.empty());

@@ -322,20 +322,22 @@ TEST_F(AssetPath, NamesTheFolderThatHoldsTheCopyRead) {
     EXPECT_EQ(asset_path("jap.otf"), "jap.otf") << "a missing file keeps its bare name";
 }
 
-// A start-up that made the timer and the queue but no display:
+// A start-up that made the ticks and the queue but no display:
 // shut_down releases what exists and forgets it, so a second call finds
 // nothing to release again. (Under the sanitizers what is left unreleased is
 // a leak; the order of the steps is checked on the real program by
 // window/test_menu.sh, case shutdown.)
 TEST(StartUp, ShutDownAfterAPartStartReleasesWhatExists) {
     ASSERT_TRUE(al_init());
-    frame_timer = al_create_timer(1.0 / 60.0);
     event_queue = al_create_event_queue();
-    ASSERT_NE(frame_timer, nullptr);
     ASSERT_NE(event_queue, nullptr);
-    al_register_event_source(event_queue, al_get_timer_event_source(frame_timer));
+    frame_ticks = create_tick_source(event_queue);
+    ASSERT_NE(frame_ticks, nullptr);
+    // Running, with ticks queued: the shutdown takes them back as it goes.
+    start_ticks(*frame_ticks);
+    al_rest(0.05);
     shut_down();
-    EXPECT_EQ(frame_timer, nullptr);
+    EXPECT_EQ(frame_ticks, nullptr);
     EXPECT_EQ(event_queue, nullptr);
     EXPECT_EQ(app_display, nullptr);
     shut_down();

@@ -1,5 +1,7 @@
 #include "screens/title_menu.h"
 
+#include "platform/ticks.h"
+
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
@@ -142,7 +144,7 @@ ALLEGRO_EVENT event_for(const Step& step) {
         e.mouse.button = unsigned(step.a);
         break;
     case Op::Tick:
-        e.type = ALLEGRO_EVENT_TIMER;
+        e.type = TICK_EVENT;
         break;
     case Op::Close:
         e.type = ALLEGRO_EVENT_DISPLAY_CLOSE;

@@ -7,9 +7,14 @@
  *   bitmap               al_draw_bitmap
  *   flip                 al_flip_display
  *   rest <seconds>       al_rest
- *   start_timer          al_start_timer
+ *   start_ticks          al_register_event_source once the game has flipped a
+ *                        frame: a screen starts its ticks (start-up joins the
+ *                        keyboard, the display and the mouse to the queue
+ *                        before the splash, and nothing else is joined after)
  *   screensaver <0|1>    al_inhibit_screensaver, with its argument
- *   destroy_timer, destroy_display, destroy_event_queue, destroy_path
+ *   destroy_ticks        al_destroy_user_event_source: the ticks' source, the
+ *                        game's only one
+ *   destroy_display, destroy_event_queue, destroy_path
  *
  * Calls made from Allegro's own libraries (one function built on another, the
  * exit handler's clean-up) are passed on without a line. Each line is written
@@ -99,11 +104,12 @@ void al_rest(double seconds) {
     real(seconds);
 }
 
-void al_start_timer(ALLEGRO_TIMER* timer) {
-    void (*real)(ALLEGRO_TIMER*);
-    log_call(__builtin_return_address(0), "start_timer\n");
-    *(void**)&real = next("al_start_timer");
-    real(timer);
+void al_register_event_source(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT_SOURCE* source) {
+    void (*real)(ALLEGRO_EVENT_QUEUE*, ALLEGRO_EVENT_SOURCE*);
+    if (flipped)
+        log_call(__builtin_return_address(0), "start_ticks\n");
+    *(void**)&real = next("al_register_event_source");
+    real(queue, source);
 }
 
 bool al_inhibit_screensaver(bool inhibit) {
@@ -113,11 +119,11 @@ bool al_inhibit_screensaver(bool inhibit) {
     return real(inhibit);
 }
 
-void al_destroy_timer(ALLEGRO_TIMER* timer) {
-    void (*real)(ALLEGRO_TIMER*);
-    log_call(__builtin_return_address(0), "destroy_timer\n");
-    *(void**)&real = next("al_destroy_timer");
-    real(timer);
+void al_destroy_user_event_source(ALLEGRO_EVENT_SOURCE* source) {
+    void (*real)(ALLEGRO_EVENT_SOURCE*);
+    log_call(__builtin_return_address(0), "destroy_ticks\n");
+    *(void**)&real = next("al_destroy_user_event_source");
+    real(source);
 }
 
 void al_destroy_display(ALLEGRO_DISPLAY* display) {

@@ -1,7 +1,7 @@
 /* Replaces the C library's time() with a fixed value, so every game started
  * under it is seeded alike. PLUMRAE_FIXED_SECONDS names the value; without it
- * the real clock is used. Nothing else is replaced: the library's timer and
- * clock_gettime run as usual. */
+ * the real clock is used. Nothing else is replaced: clock_gettime, which the
+ * ticks and the library read, runs as usual. */
 #define _GNU_SOURCE
 #include <stdlib.h>
 #include <time.h>

@@ -18,7 +18,11 @@
 #   win_start_game [opts] [bin]    start the game (default $PLUMRAE_BIN) with WIN_TMP as its
 #                                  working directory, so only the data beside the binary is
 #                                  found; opts: --fixed-time SECONDS (preload
-#                                  $PLUMRAE_FIXED_TIME), --call-log FILE (preload
+#                                  $PLUMRAE_FIXED_TIME), --faketime FILE (preload libfaketime,
+#                                  which offsets the game's wall clock alone by what FILE
+#                                  holds, "+0" or seconds such as -3600, read again at every
+#                                  reading of the clock, so a test moves it by writing FILE;
+#                                  the monotonic clock is left alone), --call-log FILE (preload
 #                                  $PLUMRAE_CALL_LOG_LIB, which writes the game's calls of a
 #                                  few Allegro functions to FILE; see call_log.c), --arg ARG
 #                                  (one argument for the game; may be given again). Sets
@@ -80,7 +84,7 @@
 # Variables: WIN_TMP (a temporary directory of the test), XDG_DATA_HOME (WIN_TMP/player),
 # GAME_PID, GAME_STDERR, GAME_WINDOW, WIN_SCREEN_WIDTH, WIN_SCREEN_HEIGHT. Needs Xvfb, xdotool,
 # xwd, ImageMagick, python3 and the tests' own plumrae_screen_wait (in PLUMRAE_TEST_TOOLS);
-# win_start_wm needs openbox and xprop, win_window_geometry xwininfo.
+# win_start_wm needs openbox and xprop, win_window_geometry xwininfo, --faketime libfaketime.
 
 set -u
 
@@ -200,6 +204,13 @@ win_start_game() {
         export PLUMRAE_FIXED_SECONDS=$2
         shift 2
     fi
+    local fake=() lib
+    if [ "${1:-}" = "--faketime" ]; then
+        lib=$(win_faketime_lib) || win_fail "no libfaketime (the package faketime: tools/install-deps.sh)"
+        preload="$preload $lib"
+        fake=(FAKETIME_TIMESTAMP_FILE="$2" FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1)
+        shift 2
+    fi
     if [ "${1:-}" = "--call-log" ]; then
         preload="$preload ${PLUMRAE_CALL_LOG_LIB:?PLUMRAE_CALL_LOG_LIB names the preload library}"
         export PLUMRAE_CALL_LOG=$2
@@ -212,9 +223,23 @@ win_start_game() {
     done
     local bin=${1:-$PLUMRAE_BIN}
     # exec keeps the subshell's pid, so GAME_PID is the game itself.
-    (cd "$WIN_TMP" && LD_PRELOAD=$preload exec "$bin" "${args[@]}") 2>"$GAME_STDERR" >/dev/null &
+    (
+        cd "$WIN_TMP" || exit 1
+        [ ${#fake[@]} -eq 0 ] || export "${fake[@]}"
+        LD_PRELOAD=$preload exec "$bin" "${args[@]}"
+    ) 2>"$GAME_STDERR" >/dev/null &
     GAME_PID=$!
     WIN_PIDS+=("$GAME_PID")
+}
+
+# Debian's libfaketime (package faketime), in the multiarch folder of this
+# machine; fails when there is none.
+win_faketime_lib() {
+    local lib
+    for lib in /usr/lib/*/faketime/libfaketime.so.1; do
+        [ -e "$lib" ] && echo "$lib" && return 0
+    done
+    return 1
 }
 
 win_wait_window() {

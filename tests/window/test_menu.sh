@@ -14,7 +14,7 @@
 #                 nothing; the next movement hovers Play again
 #   keys          Down moves the selection to Quit and Enter ends the program
 #                 with status 0
-#   shutdown      shutdown lets the screensaver go, then destroys the timer, the
+#   shutdown      shutdown lets the screensaver go, then destroys the ticks, the
 #                 display, the event queue and the resources path, in that order
 # 1024 x 768, the game held in its splash until the test has acted:
 #   close_during_splash   a close request made during the splash waits in the
@@ -117,7 +117,7 @@ menu() {
 # alpha stepped by 0.025 summed in double precision and kept as a float (so 41
 # frames a fade, each stopping just short of its end); the hold one untinted
 # draw and a rest of a second; then one cleared frame. Everything before the
-# title menu starts its timer is start-up and splash. Checks the log named.
+# title menu starts its ticks is start-up and splash. Checks the log named.
 check_splash_calls() {
     python3 - "$1" <<'EOF' || win_fail "the splash is not as designed"
 import struct, sys
@@ -138,9 +138,9 @@ calls = open(sys.argv[1]).read().split("\n")[:-1]
 # al_draw_bitmap may hand itself on to al_draw_tinted_bitmap as a tail call,
 # which then looks like a call of the game's own.
 calls = [c for i, c in enumerate(calls) if not (c == "tinted 1" and calls[i - 1] == "bitmap")]
-if "start_timer" not in calls:
-    sys.exit("the title menu never started its timer")
-splash = calls[1:calls.index("start_timer")]
+if "start_ticks" not in calls:
+    sys.exit("the title menu never started its ticks")
+splash = calls[1:calls.index("start_ticks")]
 want = fade_in + ["bitmap", "flip", "rest 1"] + fade_out + ["flip"]
 if calls[0] != "screensaver 1" or splash != want:
     at = next((i for i, (a, b) in enumerate(zip(splash, want)) if a != b), min(len(splash), len(want)))
@@ -193,7 +193,7 @@ shutdown() {
     python3 - "$CALLS" <<'EOF' || win_fail "the shutdown is not as designed"
 import sys
 calls = open(sys.argv[1]).read().split("\n")[:-1]
-shutdown = ["screensaver 0", "destroy_timer", "destroy_display", "destroy_event_queue", "destroy_path"]
+shutdown = ["screensaver 0", "destroy_ticks", "destroy_display", "destroy_event_queue", "destroy_path"]
 if calls[-len(shutdown):] != shutdown or calls.count("screensaver 0") != 1:
     sys.exit("shutdown: %r, designed %r" % (calls[-len(shutdown):], shutdown))
 EOF
