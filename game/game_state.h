@@ -13,6 +13,7 @@
 #include "game/movement.h"
 #include "game/particles.h"
 #include "game/poems.h"
+#include "game/render.h"
 #include "util/input.h"
 #include "util/rng.h"
 
@@ -98,6 +99,11 @@ struct GameState {
 
     // The falling particles (game/particles).
     FallingParticles falling;
+
+    // The board's cells as the frame last drew them (game/render): the frame
+    // keeps them up to date; a tick that changes a cell or lays out a board,
+    // a refit and the display's loss mark them stale.
+    BoardLayer board_layer;
 };
 
 // A fresh game on the canvas that fit maps onto the target, drawing from a
@@ -120,7 +126,8 @@ bool refit_game(GameState& game, int width, int height);
 // from the generator before board 0 does, so it shapes the first board too.
 void start_play(GameState& game, ALLEGRO_TIMER* timer);
 
-// The teardown: the atlas, the board, the poems and the font, then timer is
+// The teardown: the board's layer, the atlas, the board, the poems and the
+// font, then timer is
 // stopped and queue flushed (each when there is one), then the storage of the
 // particles and of the poems is freed. Safe on a game whose set-up stopped
 // part-way.
