@@ -328,11 +328,12 @@ bool layer_is_of_kind(const BoardLayer& layer, bool memory) {
 // The layer is the target's size, not only the board's. Where a pixel's
 // centre falls on the edge between two texels of a sprite, the driver breaks
 // the tie by how the coordinates round through a projection made from the
-// target's size; only on a bitmap of the same size does every pixel take the
-// same texel as on the screen. Under llvmpipe at 1.6 pixels a unit (1024 x
-// 768), a layer of the board's size, the fit moved by its origin, differs
-// from the screen in 0.3% of the pixels, whole columns of ties, and one
-// reaching from the target's corner to the board's far corner in 0.15%.
+// target's size; on a bitmap of the same size every pixel takes the same
+// texel as on a bitmap target, and on the window's own buffer all but a few
+// columns of ties do. Under llvmpipe at 1.6 pixels a unit (1024 x 768), a
+// layer of the board's size, the fit moved by its origin, differs from a
+// bitmap target in 0.3% of the pixels and from the window's buffer in 0.28%,
+// against 0 and 0.09% for a layer of the target's size.
 struct LayerSize {
     int w, h;
 };

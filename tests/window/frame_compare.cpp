@@ -21,12 +21,18 @@
 // the same state drawn with every sprite: a layer copied as it was drawn
 // before shows the word, or the board at the old size, far past it.
 //
+// Last, three board scenes are drawn on the window's back buffer, where the
+// game draws, held, layered and with every sprite, and the layered frame is
+// held to how far the held one lies from the designed one there (see
+// within_screen_ties).
+//
 // Exit status 1 if any scene or step breaks its rule or draws a blank frame.
 //
 //   plumrae_frame_compare [DIR]   with DIR, saves the frames of every scene
 //                                 and step there as PNG
 //
-// Needs DISPLAY; tests/window/test_frame_compare.sh runs it under Xvfb.
+// Needs DISPLAY, on a screen of 1920 x 1080 or more for the window's sizes;
+// tests/window/test_frame_compare.sh runs it under Xvfb.
 #include "tests/scenes.h"
 #include "game/game_state.h"
 #include "game/loop.h"
@@ -39,6 +45,7 @@
 #include <allegro5/allegro_primitives.h>
 #include <allegro5/allegro_ttf.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -238,6 +245,110 @@ bool compare_layer_steps(const char* save_dir) {
     return kept;
 }
 
+// ---- on the screen ----------------------------------------------------------------
+
+// The board frames drawn on the display's back buffer, where the game draws
+// them, rather than into video bitmaps. The driver breaks texel ties on the
+// window's buffer otherwise than on a bitmap, so the layered frame, whose
+// cells are drawn into a bitmap, meets them otherwise than the held frame
+// there; the held frame, drawn straight on the buffer, may already lose a
+// colour a tie made. On the screen the layered frame is held to what the
+// held frame shows against the designed one: no more pixels that neither
+// frame explains, and under 0.2% of the pixels differing (a few columns of
+// ties; the bound on bitmaps is 0.05%).
+bool within_screen_ties(const FrameDifference& layered, const FrameDifference& held, int width,
+                        int height) {
+    return layered.unexplained <= held.unexplained &&
+           layered.pixels * 10000 < 20 * long(width) * height;
+}
+
+const SceneCase SCREEN_CASES[] = {
+    // name                  width  height kind
+    {"screen_9_columns", 1024, 768, SceneKind::Board},
+    {"screen_1280x800", 1280, 800, SceneKind::Board},
+    {"screen_13_columns", 1920, 1080, SceneKind::Board},
+};
+
+// The back buffer's pixels, copied into a memory bitmap, every alpha made
+// opaque: the window's buffer may keep none.
+ALLEGRO_BITMAP* read_back_buffer(ALLEGRO_DISPLAY* display) {
+    ALLEGRO_BITMAP* back = al_get_backbuffer(display);
+    const int w = al_get_bitmap_width(back), h = al_get_bitmap_height(back);
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS);
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    ALLEGRO_BITMAP* copy = al_create_bitmap(w, h);
+    al_restore_state(&state);
+    if (!copy)
+        return nullptr;
+    const int format = ALLEGRO_PIXEL_FORMAT_ABGR_8888;
+    ALLEGRO_LOCKED_REGION* from = al_lock_bitmap(back, format, ALLEGRO_LOCK_READONLY);
+    ALLEGRO_LOCKED_REGION* to =
+        from ? al_lock_bitmap(copy, format, ALLEGRO_LOCK_WRITEONLY) : nullptr;
+    if (!to) {
+        if (from)
+            al_unlock_bitmap(back);
+        al_destroy_bitmap(copy);
+        return nullptr;
+    }
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const char*>(from->data) +
+                                                           y * from->pitch);
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<char*>(to->data) + y * to->pitch);
+        for (int x = 0; x < w; ++x)
+            out[x] = in[x] | 0xFF000000u;
+    }
+    al_unlock_bitmap(copy);
+    al_unlock_bitmap(back);
+    return copy;
+}
+
+bool compare_on_screen(ALLEGRO_DISPLAY* display, const SceneCase& c, const char* save_dir) {
+    if (!al_resize_display(display, c.width, c.height) ||
+        al_get_display_width(display) != c.width || al_get_display_height(display) != c.height) {
+        std::printf("%-18s the window cannot be made %d x %d\n", c.name, c.width, c.height);
+        return false;
+    }
+    // The driver takes the window's new size at a flip.
+    al_set_target_backbuffer(display);
+    al_flip_display();
+    GameState game{};
+    std::string error;
+    if (!open_scene(game, DATA_DIR, c.kind, &error)) {
+        std::printf("%-18s cannot be drawn: %s\n", c.name, error.c_str());
+        close_scene(game, DATA_DIR);
+        return false;
+    }
+    ALLEGRO_BITMAP* frames[WAYS] = {};
+    for (Way way : {EVERY, HELD, LAYERED}) {
+        al_set_target_backbuffer(display);
+        draw_way(game, way);
+        frames[way] = read_back_buffer(display);
+    }
+    bool kept = frames[EVERY] && frames[HELD] && frames[LAYERED];
+    if (kept) {
+        const FrameDifference held = compare_frames(frames[EVERY], frames[HELD]);
+        const FrameDifference layered = compare_frames(frames[EVERY], frames[LAYERED]);
+        std::printf("%-18s %4d x %-4d", c.name, c.width, c.height);
+        report(WAY_NAMES[HELD], held);
+        report(WAY_NAMES[LAYERED], layered);
+        std::printf("\n%-30s", "");
+        report("layered against held", compare_frames(frames[HELD], frames[LAYERED]));
+        const bool within = within_screen_ties(layered, held, c.width, c.height);
+        const bool is_blank = blank(layered, c.width, c.height);
+        std::printf("%s%s\n", within ? "" : "  LAYERED OUT OF BOUND", is_blank ? "  BLANK" : "");
+        kept = within && !is_blank;
+        for (Way way : {EVERY, HELD, LAYERED})
+            if (save_dir)
+                save(save_dir, c.name, WAY_NAMES[way], frames[way]);
+    }
+    for (ALLEGRO_BITMAP* frame : frames)
+        if (frame)
+            al_destroy_bitmap(frame);
+    close_scene(game, DATA_DIR);
+    return kept;
+}
+
 // A small window is enough: frames go to video bitmaps of their own size.
 ALLEGRO_DISPLAY* start_allegro() {
     if (!al_init() || !al_init_image_addon() || !al_init_font_addon() || !al_init_ttf_addon() ||
@@ -269,6 +380,9 @@ int main(int argc, char** argv) {
         all_kept = compare_scene(c, save_dir) && all_kept;
     std::printf("one game's layered frames after each step, against every sprite\n");
     all_kept = compare_layer_steps(save_dir) && all_kept;
+    std::printf("board scenes drawn on the window's back buffer\n");
+    for (const SceneCase& c : SCREEN_CASES)
+        all_kept = compare_on_screen(display, c, save_dir) && all_kept;
     // As the game does: the driver's context goes with the display, not at exit.
     al_destroy_display(display);
     return all_kept ? 0 : 1;
