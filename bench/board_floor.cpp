@@ -10,11 +10,13 @@
 // sheet drawn here: what the sprites show costs nothing). None of the game's
 // cells, character, outline, pile or exit button is drawn.
 //
-//   plumrae_board_floor [SECONDS]   runs that long (default: until the window
-//                                   is closed or Escape is pressed)
+//   plumrae_board_floor [SECONDS [PART]]   runs that long (0, the default:
+//                                          until the window is closed or
+//                                          Escape is pressed)
 //
-// tools/measure-board.sh measures it beside the game: the game's board frame
-// within a small factor of it is as cheap as the layer can make it.
+// PART is what a frame draws: "both" (the default), "copy" (the copy alone)
+// or "petals" (the back buffer cleared, then the petals), to tell which
+// dominates. tools/measure-board.sh measures it beside the game.
 #include "platform/display.h"
 #include "platform/screen_fit.h"
 #include "game/game_state.h"
@@ -24,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -83,17 +86,43 @@ void draw_petals(const GameState& game) {
     al_use_transform(&game.identity);
 }
 
-void draw_floor_frame(const GameState& game, ALLEGRO_BITMAP* screen_copy) {
-    al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
-    al_draw_bitmap(screen_copy, 0, 0, 0);
-    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
-    draw_petals(game);
+struct FloorPart {
+    const char* name;
+    bool copy;
+    bool petals;
+};
+
+const FloorPart FLOOR_PARTS[] = {
+    // name      copy   petals
+    {"both", true, true},
+    {"copy", true, false},
+    {"petals", false, true},
+};
+
+const FloorPart* part_named(const char* name) {
+    for (const FloorPart& part : FLOOR_PARTS)
+        if (std::strcmp(part.name, name) == 0)
+            return &part;
+    return nullptr;
+}
+
+void draw_floor_frame(const GameState& game, ALLEGRO_BITMAP* screen_copy, const FloorPart& part) {
+    if (part.copy) {
+        al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
+        al_draw_bitmap(screen_copy, 0, 0, 0);
+        al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    } else {
+        al_clear_to_color(al_map_rgb(0, 0, 0));
+    }
+    if (part.petals)
+        draw_petals(game);
     al_flip_display();
 }
 
 // Ticks step the petals; a frame is drawn once the queue is empty, as in the
 // game. Returns when the time is up, the window is closed or Escape pressed.
-void run(GameState& game, ALLEGRO_BITMAP* screen_copy, ALLEGRO_EVENT_QUEUE* queue, double seconds) {
+void run(GameState& game, ALLEGRO_BITMAP* screen_copy, const FloorPart& part,
+         ALLEGRO_EVENT_QUEUE* queue, double seconds) {
     const double end = al_get_time() + seconds;
     bool redraw = false;
     for (;;) {
@@ -109,7 +138,7 @@ void run(GameState& game, ALLEGRO_BITMAP* screen_copy, ALLEGRO_EVENT_QUEUE* queu
         if (seconds > 0 && al_get_time() >= end)
             return;
         if (redraw && al_is_event_queue_empty(queue)) {
-            draw_floor_frame(game, screen_copy);
+            draw_floor_frame(game, screen_copy, part);
             redraw = false;
         }
     }
@@ -119,6 +148,11 @@ void run(GameState& game, ALLEGRO_BITMAP* screen_copy, ALLEGRO_EVENT_QUEUE* queu
 
 int main(int argc, char** argv) {
     const double seconds = argc >= 2 ? std::atof(argv[1]) : 0.0;
+    const FloorPart* part = part_named(argc >= 3 ? argv[2] : "both");
+    if (!part) {
+        std::fprintf(stderr, "usage: plumrae_board_floor [SECONDS [both|copy|petals]]\n");
+        return 2;
+    }
     if (!al_init() || !al_install_keyboard() || !create_app_display(DisplayRequest{})) {
         std::fprintf(stderr, "plumrae_board_floor: no display\n");
         return 1;
@@ -139,7 +173,7 @@ int main(int argc, char** argv) {
         al_register_event_source(queue, al_get_keyboard_event_source());
         prewarm_particles(game.falling, game.rng, particle_row(game));
         al_start_timer(timer);
-        run(game, screen_copy, queue, seconds);
+        run(game, screen_copy, *part, queue, seconds);
         status = 0;
     } else {
         std::fprintf(stderr, "plumrae_board_floor: cannot make its bitmaps, timer or queue\n");

@@ -5,7 +5,8 @@
 # frame, nothing of the board), each alone in a private Xvfb at each size.
 # The game is measured on board 0 standing still and walking (a click on a
 # far corner cell every 0.8 s), as tools/measure-cpu.sh does; the floor once,
-# it has nothing to walk. For each: the process's CPU as a share of one core,
+# it has nothing to walk, and then its two parts alone: the copy, and the
+# petals over a cleared buffer. For each: the process's CPU as a share of one core,
 # Xvfb's share (it takes each frame from the game), frames a second (counted
 # by the frame hooks) and the process's CPU per frame drawn; the base's and
 # the build's also as a ratio to the floor's CPU per frame. Runs take turns
@@ -109,16 +110,18 @@ run_game() {
     )
 }
 
+# The floor drawing the part named $2 (both, copy or petals), measured as
+# the state of that name.
 run_floor() {
     (
         set +e
         source "$MEASURE_ROOT/tests/window/lib.sh"
         win_start_x "$1x24"
         local xvfb_pid=${WIN_PIDS[0]}
-        measure_launch "$floor"
+        measure_launch "$floor" 0 "$2"
         measure_wait_first_frame || win_fail "the floor drew no frame"
         sleep 1
-        measure_state floor "$xvfb_pid"
+        measure_state "$2" "$xvfb_pid"
     )
 }
 
@@ -134,17 +137,19 @@ for size in $sizes; do
     for ((run = 1; run <= runs; run++)); do
         run_game "$size" "$base" >>"$MEASURE_DIR/$size-base"
         run_game "$size" "$PLUMRAE_BIN" >>"$MEASURE_DIR/$size-new"
-        run_floor "$size" >>"$MEASURE_DIR/$size-floor"
+        for part in both copy petals; do
+            run_floor "$size" "$part" >>"$MEASURE_DIR/$size-floor"
+        done
     done
     # CPU per frame from each run's own pair, then the median.
     per_frame() {
         awk -v s="$2" '$1 == s && $4 > 0 { print 10 * $2 / $4 }' "$MEASURE_DIR/$size-$1" | median
     }
     column() { awk -v s="$2" -v k="$3" '$1 == s { print $k }' "$MEASURE_DIR/$size-$1"; }
-    floor_ms=$(per_frame floor floor)
+    floor_ms=$(per_frame floor both)
     for program in "${programs[@]}"; do
         states="still walking"
-        [ "$program" = floor ] && states=floor
+        [ "$program" = floor ] && states="both copy petals"
         for state in $states; do
             ms=$(per_frame "$program" "$state")
             ratio=$(awk -v a="$ms" -v f="$floor_ms" \
