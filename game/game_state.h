@@ -127,10 +127,9 @@ bool refit_game(GameState& game, int width, int height);
 void start_play(GameState& game, ALLEGRO_TIMER* timer);
 
 // The teardown: the board's layer, the atlas, the board, the poems and the
-// font, then timer is
-// stopped and queue flushed (each when there is one), then the storage of the
-// particles and of the poems is freed. Safe on a game whose set-up stopped
-// part-way.
+// font, then timer is stopped and queue flushed (each when there is one), then
+// the storage of the particles and of the poems is freed. Safe on a game whose
+// set-up stopped part-way.
 void end_game(GameState& game, ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue);
 
 // The rows of this game's particles: from the screen's left edge across the
