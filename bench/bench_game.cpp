@@ -1,6 +1,8 @@
 // In-process costs of a game: one game_tick with a full particle load, and
 // one frame's drawing at 9, 13 and 30 columns, each of the ways a frame can be
-// drawn (game/render.h): every sprite, culled and held (the game's way).
+// drawn (game/render.h): every sprite, culled, held, and layered (the game's
+// way: held, the cells copied from the board's layer, which the frame drawn
+// before the clock starts has made).
 //
 // With DISPLAY set, frames are drawn into a video bitmap of a small OpenGL
 // display, which is what the game pays; each drawn frame ends with glFinish
@@ -151,10 +153,22 @@ BENCHMARK(BM_GameTick)->ArgName("walking")->Arg(0)->Arg(1);
 
 const SceneCase FRAME_CASES[] = {SCENE_CASES[0], SCENE_CASES[1], SCENE_CASES[2]};
 
+// The ways a frame is drawn, by the benchmarks' argument: FrameDrawing's
+// three, then the layered frame.
+constexpr int LAYERED = 3;
+const char* const DRAWING_NAMES[] = {"every", "culled", "held", "layered"};
+
+void draw_scene(Scene& scene, int drawing) {
+    if (drawing == LAYERED)
+        draw_game_scene_layered(scene.game, scene.game.board_layer);
+    else
+        draw_game_scene(scene.game, FrameDrawing(drawing));
+}
+
 // Opens the scene and draws one frame outside the clock, so the driver has
-// every texture ready. False (the benchmark skipped) if the scene cannot open.
-bool open_frame_scene(benchmark::State& state, Scene& scene, const SceneCase& c,
-                      FrameDrawing drawing) {
+// every texture ready (and the layered frame its layer). False (the
+// benchmark skipped) if the scene cannot open.
+bool open_frame_scene(benchmark::State& state, Scene& scene, const SceneCase& c, int drawing) {
     std::string error;
     open(scene, c, &error);
     if (!scene.ready) {
@@ -163,7 +177,7 @@ bool open_frame_scene(benchmark::State& state, Scene& scene, const SceneCase& c,
         return false;
     }
     al_set_target_bitmap(scene.target);
-    draw_game_scene(scene.game, drawing);
+    draw_scene(scene, drawing);
     finish_frame();
     return true;
 }
@@ -183,25 +197,26 @@ void count_particles_sent(const GameState& game, benchmark::State& state) {
 
 void BM_DrawFrame(benchmark::State& state) {
     const SceneCase& c = FRAME_CASES[state.range(0)];
-    const FrameDrawing drawing = FrameDrawing(state.range(1));
+    const int drawing = int(state.range(1));
     Scene scene;
     if (!open_frame_scene(state, scene, c, drawing))
         return;
     for (auto _ : state) {
-        draw_game_scene(scene.game, drawing);
+        draw_scene(scene, drawing);
         finish_frame();
     }
-    state.SetLabel(std::string(on_display ? "opengl " : "memory ") + c.name);
+    state.SetLabel(std::string(on_display ? "opengl " : "memory ") + c.name + " " +
+                   DRAWING_NAMES[drawing]);
     state.counters["columns"] = scene.game.board.columns;
     count_particles_sent(scene.game, state);
     close(scene);
 }
 
 void frame_arguments(benchmark::internal::Benchmark* b) {
-    // drawing: 0 every sprite, 1 culled, 2 held (FrameDrawing's order)
+    // drawing: 0 every sprite, 1 culled, 2 held (FrameDrawing's order), 3 layered
     b->ArgNames({"columns_case", "drawing"});
     for (int i = 0; i < 3; ++i)
-        for (int drawing = 0; drawing < 3; ++drawing)
+        for (int drawing = 0; drawing <= LAYERED; ++drawing)
             b->Args({i, drawing});
 }
 BENCHMARK(BM_DrawFrame)->Apply(frame_arguments)->MeasureProcessCPUTime()->UseRealTime();
@@ -216,17 +231,18 @@ double thread_seconds() {
 // the driver finishes the frame outside the measure.
 void BM_IssueFrame(benchmark::State& state) {
     const SceneCase& c = FRAME_CASES[state.range(0)];
-    const FrameDrawing drawing = FrameDrawing(state.range(1));
+    const int drawing = int(state.range(1));
     Scene scene;
     if (!open_frame_scene(state, scene, c, drawing))
         return;
     for (auto _ : state) {
         const double start = thread_seconds();
-        draw_game_scene(scene.game, drawing);
+        draw_scene(scene, drawing);
         state.SetIterationTime(thread_seconds() - start);
         finish_frame();
     }
-    state.SetLabel(std::string(on_display ? "opengl " : "memory ") + c.name);
+    state.SetLabel(std::string(on_display ? "opengl " : "memory ") + c.name + " " +
+                   DRAWING_NAMES[drawing]);
     close(scene);
 }
 BENCHMARK(BM_IssueFrame)->Apply(frame_arguments)->UseManualTime();

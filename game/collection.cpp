@@ -45,6 +45,7 @@ void collect_at_player(GameState& game) {
     WordSet& word_set = board.sets[size_t(set)];
     word_set.slots[size_t(slot)].collected = true;
     cell = 0;
+    mark_board_layer_stale(game.board_layer);
     if (!all_collected(word_set))
         return;
     game.flags |= POEM_REVEALED;
@@ -68,6 +69,7 @@ RevealOutcome update_reveal(GameState& game) {
         return RevealOutcome::GameOver;
     }
     generate_level(game.rng, game.board, game.poems, game.level);
+    mark_board_layer_stale(game.board_layer);
     game.flags &= ~POEM_REVEALED;
     return RevealOutcome::NextBoard;
 }

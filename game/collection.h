@@ -1,9 +1,10 @@
 // Picking up word tiles, revealing finished poems and moving to the next board.
 //
 // Nothing here owns memory; update_reveal may regenerate the board, which
-// releases the old word sets. A tile whose set is not on the board, or whose
-// poem is not in the collection, is never picked up, so revealed_set always
-// names an existing poem.
+// releases the old word sets. A tile picked up and a board laid out mark the
+// board's layer stale, so the next board frame draws the cells anew. A tile
+// whose set is not on the board, or whose poem is not in the collection, is
+// never picked up, so revealed_set always names an existing poem.
 #pragma once
 
 struct GameState;

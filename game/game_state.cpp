@@ -28,6 +28,8 @@ void begin_game(GameState& game, const ScreenFit& fit, const Rng& seeded) {
     // for an early expose event outlines no cell.
     game.hover_column = -1;
     game.hover_row = -1;
+    // Made by the first board frame, on the target it draws on.
+    game.board_layer = BoardLayer{nullptr, true};
 
     const BoardGeometry geometry = board_geometry(game.fit.margin_x);
     game.board_left = geometry.board_left;
@@ -41,9 +43,11 @@ bool refit_game(GameState& game, int width, int height) {
         use_fit(game, game.began_fit);
     else
         use_fit(game, fit_screen_centred(width, height, game.canvas_width, VIRTUAL_HEIGHT));
-    // The picture on the screen was drawn for the old size.
+    // The picture on the screen, and the cells' layer, were drawn for the old
+    // fit.
     game.redraw = true;
     game.shown.valid = false;
+    mark_board_layer_stale(game.board_layer);
     return true;
 }
 
@@ -52,11 +56,13 @@ void start_play(GameState& game, TickSource* ticks) {
     if (ticks)
         start_ticks(*ticks);
     generate_level(game.rng, game.board, game.poems, 0);
+    mark_board_layer_stale(game.board_layer);
 }
 
 void end_game(GameState& game, TickSource* ticks, ALLEGRO_EVENT_QUEUE* queue) {
     // Sub-bitmaps go before their sheet, the board before the poems whose
     // words it holds, the cards before the font that drew them.
+    release_board_layer(game.board_layer);
     destroy_tile_atlas(game.atlas);
     destroy_board(game.board);
     release_poems(game.poems);

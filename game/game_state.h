@@ -14,6 +14,7 @@
 #include "game/movement.h"
 #include "game/particles.h"
 #include "game/poems.h"
+#include "game/render.h"
 #include "util/input.h"
 #include "util/rng.h"
 
@@ -99,6 +100,11 @@ struct GameState {
 
     // The falling particles (game/particles).
     FallingParticles falling;
+
+    // The board's cells as the frame last drew them (game/render): the frame
+    // keeps them up to date; a tick that changes a cell or lays out a board,
+    // a refit and the display's loss mark them stale.
+    BoardLayer board_layer;
 };
 
 // A fresh game on the canvas that fit maps onto the target, drawing from a
@@ -122,10 +128,10 @@ bool refit_game(GameState& game, int width, int height);
 // too.
 void start_play(GameState& game, TickSource* ticks);
 
-// The teardown: the atlas, the board, the poems and the font, then ticks are
-// stopped and queue flushed (each when there is one), then the storage of the
-// particles and of the poems is freed. Safe on a game whose set-up stopped
-// part-way.
+// The teardown: the board's layer, the atlas, the board, the poems and the
+// font, then ticks are stopped and queue flushed (each when there is one), then
+// the storage of the particles and of the poems is freed. Safe on a game whose
+// set-up stopped part-way.
 void end_game(GameState& game, TickSource* ticks, ALLEGRO_EVENT_QUEUE* queue);
 
 // The rows of this game's particles: from the screen's left edge across the

@@ -42,14 +42,12 @@ void run_game() {
     end_game(game, frame_ticks, event_queue);
 }
 
-void run_game_loop(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
-                   void (*draw_frame)(const GameState&)) {
+void run_game_loop(GameState& game, ALLEGRO_EVENT_QUEUE* queue, DrawFrame draw_frame) {
     while (game.running)
         game_loop_pass(game, queue, draw_frame);
 }
 
-void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
-                    void (*draw_frame)(const GameState&)) {
+void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue, DrawFrame draw_frame) {
     al_wait_for_event(queue, nullptr);
     // Every queued event is handled before drawing, even after running
     // turned false, so a slow frame costs frames; ticks only past the few
@@ -67,7 +65,7 @@ void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
         }
     }
     if (game_frame_differs(game)) {
-        draw_frame(game);
+        draw_frame(game, game.board_layer);
         game.shown = {true, (game.flags & POEM_REVEALED) != 0, game.revealed_set,
                       game.button_hover};
     }
@@ -90,6 +88,15 @@ void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
         break;
     case ALLEGRO_EVENT_DISPLAY_EXPOSE:
         // The window lost what it showed: the same picture is drawn again.
+        game.redraw = true;
+        game.shown.valid = false;
+        break;
+    case ALLEGRO_EVENT_DISPLAY_LOST:
+    case ALLEGRO_EVENT_DISPLAY_FOUND:
+        // Where a display can be lost (Direct3D, Android; never OpenGL on X),
+        // its video bitmaps' pixels go with it, and the layer is made not to
+        // be preserved: it is drawn again, and so is the picture, once found.
+        mark_board_layer_stale(game.board_layer);
         game.redraw = true;
         game.shown.valid = false;
         break;

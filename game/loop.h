@@ -13,6 +13,11 @@
 #include <allegro5/allegro.h>
 
 struct GameState;
+struct BoardLayer;
+
+// What the loop draws a frame with: the game, read, and the board's layer,
+// which the frame keeps up to date (game/render.h says why it comes apart).
+using DrawFrame = void (*)(const GameState& game, BoardLayer& layer);
 
 // Runs a whole game on the program-wide display, ticks and queue. If the game
 // cannot start (a missing or broken asset, no complete poem) it tells the
@@ -20,19 +25,19 @@ struct GameState;
 void run_game();
 
 // game_loop_pass until running turns false.
-void run_game_loop(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
-                   void (*draw_frame)(const GameState&));
+void run_game_loop(GameState& game, ALLEGRO_EVENT_QUEUE* queue, DrawFrame draw_frame);
 
 // One pass of the loop on queue: wait for an event, handle and release every
 // queued one, switch between full screen and a window if F11 or Alt+Enter
 // asked for it (and refit the game to the size that gives), then, if a frame
-// is due, draw it with draw_frame when game_frame_differs, and clear redraw.
-void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue,
-                    void (*draw_frame)(const GameState&));
+// is due, draw it with draw_frame, given the game's board_layer, when
+// game_frame_differs, and clear redraw.
+void game_loop_pass(GameState& game, ALLEGRO_EVENT_QUEUE* queue, DrawFrame draw_frame);
 
-// Feeds one event to the game (input, ticks, expose, close, and a resize,
-// which acknowledge_display_resize passes on to refit_game). The key-down of
-// F11 or Alt+Enter only asks for the switch: it reaches no other rule.
+// Feeds one event to the game (input, ticks, expose, close, a resize, which
+// acknowledge_display_resize passes on to refit_game, and the display lost
+// and found again, which mark the board's layer stale). The key-down of F11
+// or Alt+Enter only asks for the switch: it reaches no other rule.
 void handle_game_event(GameState& game, const ALLEGRO_EVENT& event);
 
 // One tick (TICK_EVENT). Returns false when the tick stopped early because the game

@@ -114,16 +114,25 @@ ALLEGRO_BITMAP* cell_contents(const GameState& game, CellCode code) {
     return word_sprite(game.atlas, word_shape(word_set, word_set.slots[slot]));
 }
 
-// The transform is a scale and a shift: the board's corner maps through it to
-// the clipping rectangle's origin, and its size through the scale alone.
-void clip_to_board(const GameState& game) {
+struct PixelRect {
+    int x, y, w, h;
+};
+
+// The board's clipping rectangle. The transform is a scale and a shift: the
+// board's corner maps through it to the rectangle's origin, and its size
+// through the scale alone.
+PixelRect board_pixels(const GameState& game) {
     const ALLEGRO_TRANSFORM& t = game.fit.transform;
     float x = float(game.board_left);
     float y = BOARD_TOP;
     al_transform_coordinates(&t, &x, &y);
     const float w = float(CELL_SIZE * game.board.columns) * t.m[0][0];
     const float h = float(CELL_SIZE * game.board.rows) * t.m[1][1];
-    al_set_clipping_rectangle(int(x), int(y), int(w), int(h));
+    return {int(x), int(y), int(w), int(h)};
+}
+
+void clip_to(const PixelRect& r) {
+    al_set_clipping_rectangle(r.x, r.y, r.w, r.h);
 }
 
 void draw_cells(const GameState& game) {
@@ -222,10 +231,31 @@ void draw_collected_pile(const GameState& game) {
     }
 }
 
-void draw_board_screen(const GameState& game, FrameDrawing drawing) {
-    clip_to_board(game);
+// The cells come into the frame one of two ways: drawn sprite by sprite, or,
+// given the layer's bitmap, copied from it. The copy replaces every pixel of
+// the clipping rectangle, alpha too (the layer's alpha is what the cells'
+// blending left there over the opaque black of a clear, as the target's would
+// be), so the blender is set to replace for it; at the same place, one texel
+// a pixel, it samples every texel at its centre.
+void copy_cells(const GameState& game, ALLEGRO_BITMAP* cells, const PixelRect& board) {
+    ALLEGRO_STATE blender;
+    al_store_state(&blender, ALLEGRO_STATE_BLENDER);
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
+    al_use_transform(&game.identity);
+    const float x = float(board.x), y = float(board.y);
+    al_draw_bitmap_region(cells, x, y, float(board.w), float(board.h), x, y, 0);
+    al_use_transform(&game.fit.transform);
+    al_restore_state(&blender);
+}
+
+void draw_board_screen(const GameState& game, FrameDrawing drawing, ALLEGRO_BITMAP* cells) {
+    const PixelRect board = board_pixels(game);
+    if (cells)
+        copy_cells(game, cells, board);
+    clip_to(board);
     hold_sprites(drawing, true);
-    draw_cells(game);
+    if (!cells)
+        draw_cells(game);
     draw_player(game);
     draw_particles(game, drawing);
     hold_sprites(drawing, false);
@@ -269,6 +299,109 @@ void draw_exit_button(const GameState& game) {
     draw_cell_sprite(game.atlas.exit_button, EXIT_BUTTON_LEFT, EXIT_BUTTON_TOP);
 }
 
+void draw_scene(const GameState& game, FrameDrawing drawing, ALLEGRO_BITMAP* cells) {
+    al_clear_to_color(black());
+    al_use_transform(&game.fit.transform);
+    if (game.flags & POEM_REVEALED)
+        draw_poem_screen(game);
+    else
+        draw_board_screen(game, drawing, cells);
+    draw_exit_button(game);
+    al_use_transform(&game.identity);
+}
+
+// ---- the board's layer ------------------------------------------------------------
+
+// A layer drawn for a target of one kind is copied only onto that kind: a
+// memory layer onto a display's target would be uploaded whole every frame,
+// and a video bitmap becomes a memory bitmap when its display is destroyed.
+bool target_is_memory() {
+    ALLEGRO_BITMAP* target = al_get_target_bitmap();
+    return !target || (al_get_bitmap_flags(target) & ALLEGRO_MEMORY_BITMAP);
+}
+
+bool layer_is_of_kind(const BoardLayer& layer, bool memory) {
+    return layer.bitmap &&
+           bool(al_get_bitmap_flags(layer.bitmap) & ALLEGRO_MEMORY_BITMAP) == memory;
+}
+
+// The layer is the target's size, not only the board's. Where a pixel's
+// centre falls on the edge between two texels of a sprite, the driver breaks
+// the tie by how the coordinates round through a projection made from the
+// target's size; on a bitmap of the same size every pixel takes the same
+// texel as on a bitmap target, and on the window's own buffer all but a few
+// columns of ties do. Under llvmpipe at 1.6 pixels a unit (1024 x 768), a
+// layer of the board's size, the fit moved by its origin, differs from a
+// bitmap target in 0.3% of the pixels and from the window's buffer in 0.28%,
+// against 0 and 0.09% for a layer of the target's size.
+struct LayerSize {
+    int w, h;
+};
+
+LayerSize target_size() {
+    ALLEGRO_BITMAP* target = al_get_target_bitmap();
+    if (!target)
+        return {0, 0};
+    return {al_get_bitmap_width(target), al_get_bitmap_height(target)};
+}
+
+bool layer_has_size(const BoardLayer& layer, const LayerSize& size) {
+    return al_get_bitmap_width(layer.bitmap) == size.w &&
+           al_get_bitmap_height(layer.bitmap) == size.h;
+}
+
+// A video bitmap or nothing on a display, never the library's silent fall-back
+// to a memory bitmap. Its pixels are not preserved by the library where a
+// display can lose them: the frame redraws them when the display is found.
+ALLEGRO_BITMAP* make_layer_bitmap(const LayerSize& size, bool memory) {
+    if (size.w <= 0 || size.h <= 0)
+        return nullptr;
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS);
+    al_set_new_bitmap_flags(memory ? ALLEGRO_MEMORY_BITMAP
+                                   : ALLEGRO_VIDEO_BITMAP | ALLEGRO_NO_PRESERVE_TEXTURE);
+    ALLEGRO_BITMAP* bitmap = al_create_bitmap(size.w, size.h);
+    al_restore_state(&state);
+    return bitmap;
+}
+
+// The cells as the board frame draws them, under the same fit and clipping,
+// over the opaque black the frame's clear leaves.
+void draw_layer(const GameState& game, ALLEGRO_BITMAP* bitmap, const PixelRect& board) {
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP);
+    al_set_target_bitmap(bitmap);
+    al_clear_to_color(black());
+    al_use_transform(&game.fit.transform);
+    clip_to(board);
+    al_hold_bitmap_drawing(true);
+    draw_cells(game);
+    al_hold_bitmap_drawing(false);
+    al_reset_clipping_rectangle();
+    al_use_transform(&game.identity);
+    al_restore_state(&state);
+}
+
+// The layer's bitmap, up to date for this frame, or null when the library
+// cannot make one. Whatever changes the cells' picture marks the layer stale,
+// a refit too, so a layer that is not stale is copied as it is; its size is
+// looked at only when it is drawn again.
+ALLEGRO_BITMAP* board_layer_for_frame(const GameState& game, BoardLayer& layer) {
+    const bool memory = target_is_memory();
+    if (!layer.stale && layer_is_of_kind(layer, memory))
+        return layer.bitmap;
+    const LayerSize size = target_size();
+    if (!layer_is_of_kind(layer, memory) || !layer_has_size(layer, size)) {
+        release_board_layer(layer);
+        layer.bitmap = make_layer_bitmap(size, memory);
+        if (!layer.bitmap)
+            return nullptr;
+    }
+    draw_layer(game, layer.bitmap, board_pixels(game));
+    layer.stale = false;
+    return layer.bitmap;
+}
+
 } // namespace
 
 bool particle_may_show(const Particle& particle, const ALLEGRO_TRANSFORM& t, int clip_x, int clip_y,
@@ -287,17 +420,28 @@ bool particle_may_show(const Particle& particle, const ALLEGRO_TRANSFORM& t, int
 }
 
 void draw_game_scene(const GameState& game, FrameDrawing drawing) {
-    al_clear_to_color(black());
-    al_use_transform(&game.fit.transform);
-    if (game.flags & POEM_REVEALED)
-        draw_poem_screen(game);
-    else
-        draw_board_screen(game, drawing);
-    draw_exit_button(game);
-    al_use_transform(&game.identity);
+    draw_scene(game, drawing, nullptr);
 }
 
-void draw_game_frame(const GameState& game) {
-    draw_game_scene(game, FrameDrawing::Held);
+void draw_game_scene_layered(const GameState& game, BoardLayer& layer) {
+    ALLEGRO_BITMAP* cells = nullptr;
+    if (!(game.flags & POEM_REVEALED))
+        cells = board_layer_for_frame(game, layer);
+    draw_scene(game, FrameDrawing::Held, cells);
+}
+
+void draw_game_frame(const GameState& game, BoardLayer& layer) {
+    draw_game_scene_layered(game, layer);
     al_flip_display();
+}
+
+void mark_board_layer_stale(BoardLayer& layer) {
+    layer.stale = true;
+}
+
+void release_board_layer(BoardLayer& layer) {
+    if (layer.bitmap)
+        al_destroy_bitmap(layer.bitmap);
+    layer.bitmap = nullptr;
+    layer.stale = true;
 }

@@ -1,14 +1,20 @@
 // Drawing one frame of the game: the board screen or, while a poem is
 // revealed, the poem screen. A frame reads the game state and changes
-// nothing, keeps nothing between frames and never fails: a sprite, card or
-// font that is missing is skipped.
+// nothing of it, and never fails: a sprite, card or font that is missing is
+// skipped.
 //
-// The game draws its frame Held: the runs of atlas sprites batched with
-// al_hold_bitmap_drawing, and the particles wholly outside the board's
-// clipping rectangle left out. The other two ways stay for the benchmark and
-// for the frame comparison, which holds the game's way to a bound of a few
-// texel ties; docs/PERFORMANCE.md ("Held frames") says what each way costs
-// and why a held frame may differ from one drawn sprite by sprite.
+// The game draws its board frame layered: the board's cells (each floor and
+// what stands on it) are drawn once into the BoardLayer, a bitmap in screen
+// pixels, and every frame copies the board from it 1:1, then draws the
+// character, the particles, the hover outline, the pile and the exit button
+// over it, the runs of atlas sprites batched with al_hold_bitmap_drawing and
+// the particles wholly outside the board's clipping rectangle left out. The
+// other ways draw the cells sprite by sprite each frame and keep nothing: Held
+// is the layered frame's way without the layer (and the game's way before
+// it); EverySprite and Culled stay for the benchmark and for the frame
+// comparison, which holds the game's way to a bound of a few texel ties.
+// docs/PERFORMANCE.md ("The board's layer", "Held frames") says what each way
+// costs and why a frame may differ from one drawn sprite by sprite.
 #pragma once
 
 #include <allegro5/allegro.h>
@@ -24,16 +30,49 @@ struct Particle;
 enum class FrameDrawing {
     EverySprite, // one call a sprite, hidden particles too: the frame as designed
     Culled,      // one call a sprite, less the particles wholly outside the board
-    Held,        // Culled, with the runs of atlas sprites held as batches: the game's way
+    Held,        // Culled, with the runs of atlas sprites held as batches
+};
+
+// The board's cells as the frame shows them: a bitmap of the target's size,
+// cleared to black and the cells drawn into it as a Held frame draws them
+// there, under the board's clipping rectangle, which is all a frame copies of
+// it; or null. The game keeps one in its GameState (board_layer), the board
+// frame makes and redraws it, and end_game releases it (release_board_layer).
+// stale is set by whatever changes the cells' picture: a tile taken, a board
+// laid out, a refit, the display lost or found again (mark_board_layer_stale).
+// The frame redraws the layer when it is stale or not of the target's kind (a
+// memory bitmap under a display's target: the display it was made on was
+// destroyed), making it anew at the target's size when its size or kind is
+// not that; a layer neither stale nor of another kind is copied as it is. A
+// layer the library cannot make stays null, and the frame draws the cells
+// sprite by sprite then, as Held does.
+struct BoardLayer {
+    ALLEGRO_BITMAP* bitmap;
+    bool stale;
 };
 
 // Draws the whole frame into the current target under the game's fit and
-// leaves the identity transform in use. Tests call this with a memory bitmap
-// as the target.
+// leaves the identity transform in use, the cells sprite by sprite; keeps
+// nothing. Tests call this with a memory bitmap as the target.
 void draw_game_scene(const GameState& game, FrameDrawing drawing = FrameDrawing::Held);
 
-// draw_game_scene, held, on the back buffer, then al_flip_display.
-void draw_game_frame(const GameState& game);
+// The same frame the game's way: as Held, with the board's cells copied from
+// layer, which is brought up to date first. The frame reads the game through
+// a const reference and writes nothing but the layer, the cache of its own
+// drawing, which the caller passes apart from the game even though the game
+// keeps it: only a frame can redraw it (the redraw is drawing, on the
+// display's context, of the frame's own kind of target), and a game that the
+// frame could change would no longer keep the tick and the frame apart.
+void draw_game_scene_layered(const GameState& game, BoardLayer& layer);
+
+// draw_game_scene_layered on the back buffer, then al_flip_display.
+void draw_game_frame(const GameState& game, BoardLayer& layer);
+
+// The next board frame redraws the layer.
+void mark_board_layer_stale(BoardLayer& layer);
+
+// Destroys the layer's bitmap, if any, and leaves the layer null and stale.
+void release_board_layer(BoardLayer& layer);
 
 // False only when the particle, turned any way, cannot touch a pixel of the
 // clipping rectangle (in pixels) under the transform, a scale and a shift.

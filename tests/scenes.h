@@ -83,16 +83,38 @@ inline bool is_empty_code(CellCode code) {
     return code == 0;
 }
 
+// A word tile picked up, as the game picks one up: its slot collected and
+// its cell bare floor.
+inline void take_word(Board& board, int set, int slot) {
+    board.sets[size_t(set)].slots[size_t(slot)].collected = true;
+    for (auto& column : board.cells)
+        for (CellCode& cell : column)
+            if (cell == word_tile_code(set, slot))
+                cell = 0;
+}
+
 // Board 1 (two poems) with two words of the first poem and one of the second
-// picked up, so the pile shows two sets, the second over the first.
+// picked up, so the pile shows two sets, the second over the first, and their
+// cells are bare.
 inline void collect_some_words(GameState& game) {
     game.level = 1;
     generate_level(game.rng, game.board, game.poems, game.level);
     if (game.board.sets.size() < 2)
         return;
-    game.board.sets[0].slots[0].collected = true;
-    game.board.sets[0].slots[2].collected = true;
-    game.board.sets[1].slots[1].collected = true;
+    take_word(game.board, 0, 0);
+    take_word(game.board, 0, 2);
+    take_word(game.board, 1, 1);
+}
+
+// The character standing on the board's first word tile, row by row, as at
+// the end of a walk there, so that the next tick picks the word up; false if
+// the board has none.
+inline bool stand_on_a_word(Board& board) {
+    int column = 0, row = 0;
+    if (!find_cell(board, is_word_tile, &column, &row))
+        return false;
+    board.player = Player{0.0f, Direction::Down, column, row, column, row, false};
+    return true;
 }
 
 inline void apply_scene_kind(GameState& game, SceneKind kind) {

@@ -530,7 +530,7 @@ struct LoopRun : LoopGame {
     static int ticks_at_frame;
     int ticks_before = 0;
 
-    static void count_frame(const GameState& game) {
+    static void count_frame(const GameState& game, BoardLayer& /*layer*/) {
         ++frames;
         ticks_at_frame = game.falling.tick_count;
     }
@@ -621,7 +621,7 @@ void PrintTo(const LastBoardCase& c, std::ostream* os) {
 
 struct LastBoardTable : LoopRun, ::testing::WithParamInterface<LastBoardCase> {
     static int board_frames;
-    static void count_board_frame(const GameState& game) {
+    static void count_board_frame(const GameState& game, BoardLayer& /*layer*/) {
         board_frames += !(game.flags & POEM_REVEALED);
     }
 };
@@ -681,7 +681,7 @@ void PrintTo(const PoemFramesCase& c, std::ostream* os) {
 struct PoemFrames : LoopRun, ::testing::WithParamInterface<PoemFramesCase> {
     static std::string drawn;
 
-    static void record_frame(const GameState& game) {
+    static void record_frame(const GameState& game, BoardLayer& /*layer*/) {
         if (!(game.flags & POEM_REVEALED))
             drawn += 'b';
         else

@@ -1,14 +1,16 @@
-// Leaving hidden particles out, or holding the atlas's sprites into batches,
-// must not change a single pixel of a frame: each scene is drawn with every
-// sprite and the other ways into memory bitmaps, and every pixel is compared.
+// Leaving hidden particles out, holding the atlas's sprites into batches, or
+// copying the cells from the board's layer, must not change a single pixel of
+// a frame: each scene is drawn with every sprite and the other ways into
+// memory bitmaps, and every pixel is compared.
 // The scenes use the shipped font, poems and atlas, so rotated particles, the
 // stepping player, the outline, the pile and the poem screen all take part.
 //
 // On memory bitmaps holding does nothing (the library draws a held sprite at
-// once), so the held cases show only that the game's held way makes the same
-// draws as the designed way, in the same order and clipping. What holding
-// changes, what may be drawn while a batch is open and how the driver rounds
-// a held sprite, shows only on a display: the test window_frame_compare
+// once), so the held and layered cases show only that they make the same
+// draws as the designed way, in the same order and clipping, and that the
+// layer's copy puts back every pixel of the cells. What holding changes, what
+// may be drawn while a batch is open and how the driver rounds a held or
+// copied sprite, shows only on a display: the test window_frame_compare
 // (tests/window/frame_compare.cpp) draws the same scenes into OpenGL bitmaps
 // under Xvfb and fails where these cannot, when the hover outline or the
 // clipping reset is moved inside a hold.
@@ -31,13 +33,18 @@
 
 namespace {
 
+// The ways held to the frame drawn with every sprite.
+enum class Way { Culled, Held, Layered };
+
+const char* const WAY_NAMES[] = {"culled", "held", "layered"};
+
 struct FrameCase {
     SceneCase scene;
-    FrameDrawing drawing;
+    Way way;
 };
 
 static void PrintTo(const FrameCase& c, std::ostream* os) {
-    *os << c.scene.name << (c.drawing == FrameDrawing::Held ? " held" : " culled");
+    *os << c.scene.name << " " << WAY_NAMES[int(c.way)];
 }
 
 class FrameDrawnTwoWays : public ::testing::TestWithParam<FrameCase> {
@@ -79,7 +86,17 @@ TEST_P(FrameDrawnTwoWays, EveryPixelAsDrawnWithEverySprite) {
     std::string error;
     ASSERT_TRUE(open_scene(game, PLUMRAE_DATA_DIR, c.kind, &error)) << error;
 
-    draw_game_scene(game, GetParam().drawing);
+    switch (GetParam().way) {
+    case Way::Culled:
+        draw_game_scene(game, FrameDrawing::Culled);
+        break;
+    case Way::Held:
+        draw_game_scene(game, FrameDrawing::Held);
+        break;
+    case Way::Layered:
+        draw_game_scene_layered(game, game.board_layer);
+        break;
+    }
     al_set_target_bitmap(reference);
     draw_game_scene(game, FrameDrawing::EverySprite);
 
@@ -91,18 +108,16 @@ TEST_P(FrameDrawnTwoWays, EveryPixelAsDrawnWithEverySprite) {
 
 std::vector<FrameCase> frame_cases() {
     std::vector<FrameCase> cases;
-    for (const SceneCase& scene : SCENE_CASES) {
-        cases.push_back({scene, FrameDrawing::Culled});
-        cases.push_back({scene, FrameDrawing::Held});
-    }
+    for (const SceneCase& scene : SCENE_CASES)
+        for (Way way : {Way::Culled, Way::Held, Way::Layered})
+            cases.push_back({scene, way});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, FrameDrawnTwoWays, ::testing::ValuesIn(frame_cases()),
                          [](const auto& info) {
-                             return std::string(info.param.scene.name) +
-                                    (info.param.drawing == FrameDrawing::Held ? "_held"
-                                                                              : "_culled");
+                             return std::string(info.param.scene.name) + "_" +
+                                    WAY_NAMES[int(info.param.way)];
                          });
 
 } // namespace
