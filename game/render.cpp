@@ -47,6 +47,24 @@ float snap_to_pixel(float v, float scale, float shift) {
 
 // Every board sprite is a 16 x 16 cell shown 64 x 64. A sprite that failed to
 // load is skipped rather than handed to the library.
+//
+// Snapped to whole pixels, a sprite is a square of N x N pixels, and the
+// diagonal that splits it into two triangles runs through the centres of N
+// pixels. Allegro's software rasteriser, which draws into memory bitmaps (the
+// collection checker's previews, the unit tests), gives those pixels to
+// neither triangle at many sizes, and a dark line crosses the sprite. There
+// the sprite goes down by a 32nd of a pixel: the diagonal then passes every
+// centre at a distance, and the rows and columns covered stay the same.
+// OpenGL covers the diagonal as it is, and keeps the geometry the game has
+// always drawn, whose texel ties it breaks its own way.
+const float SOFTWARE_SPRITE_DROP_PIXELS = 1.0f / 32.0f;
+
+float software_drop(float scale_y) {
+    ALLEGRO_BITMAP* target = al_get_target_bitmap();
+    const bool software = target && (al_get_bitmap_flags(target) & ALLEGRO_MEMORY_BITMAP);
+    return software ? SOFTWARE_SPRITE_DROP_PIXELS / scale_y : 0.0f;
+}
+
 void draw_cell_sprite(ALLEGRO_BITMAP* sprite, float x, float y) {
     if (!sprite)
         return;
@@ -56,8 +74,8 @@ void draw_cell_sprite(ALLEGRO_BITMAP* sprite, float x, float y) {
     const float top = snap_to_pixel(y, sy, ty);
     const float right = snap_to_pixel(x + CELL_SIZE, sx, tx);
     const float bottom = snap_to_pixel(y + CELL_SIZE, sy, ty);
-    al_draw_scaled_bitmap(sprite, 0, 0, SPRITE_SIZE, SPRITE_SIZE, left, top, right - left,
-                          bottom - top, 0);
+    al_draw_scaled_bitmap(sprite, 0, 0, SPRITE_SIZE, SPRITE_SIZE, left, top + software_drop(sy),
+                          right - left, bottom - top, 0);
 }
 
 ALLEGRO_BITMAP* word_sprite(const TileAtlas& atlas, WordShape shape) {

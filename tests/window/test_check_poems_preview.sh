@@ -12,7 +12,8 @@
 # So the bound: at most 0.5% of the pixels differ, and every differing
 # pixel's colour lies within one pixel of it in the other picture. A verse,
 # card or button out of place, another font size or a missing exit button
-# breaks it. Then a character the font lacks is framed in red in the
+# breaks it; the exit button, with no edge to round apart, must be the
+# game's to the pixel. Then a character the font lacks is framed in red in the
 # picture, which a poem the font covers never is.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
@@ -60,6 +61,20 @@ timeout 60 "$compare" "$WIN_TMP/game.png" "$WIN_TMP/preview/poem-01.png" "$max_p
 [ "$(win_count_colour "$WIN_TMP/preview/poem-01.png" "$mark")" = 0 ] ||
     win_fail "a poem the font covers has a glyph framed as missing"
 echo "ok: the preview is the game's poem screen, within $max_pixels pixels at a pixel's reach"
+
+# The exit button (EXIT_BUTTON_LEFT, _TOP, _RIGHT, _BOTTOM in virtual units) is
+# a sprite on whole pixels, with no glyph or card edge for the two renderers
+# to round apart: there the preview is the game's to the pixel. A line of
+# pixels left undrawn across it keeps within the bound above, as each of them
+# has a neighbour of the colour the game shows.
+read -r bx by < <(game_px 3 413)
+read -r bx2 by2 < <(game_px 67 477)
+button="$((bx2 - bx + 5))x$((by2 - by + 5))+$((bx - 2))+$((by - 2))"
+convert "$WIN_TMP/game.png" -crop "$button" +repage "$WIN_TMP/game-button.png"
+convert "$WIN_TMP/preview/poem-01.png" -crop "$button" +repage "$WIN_TMP/preview-button.png"
+timeout 60 "$compare" "$WIN_TMP/game-button.png" "$WIN_TMP/preview-button.png" 0 ||
+    game_fail "the preview's exit button is not the game's, pixel for pixel"
+echo "ok: the exit button is the game's, pixel for pixel"
 
 printf '雪の町 Snow Town\n夜の雪\nlanterns in the \xed\x95\x9c window\n灯のひとつ\n' >"$WIN_TMP/hangul.txt"
 preview "$WIN_TMP/hangul" "$WIN_TMP/hangul.txt"
