@@ -259,25 +259,17 @@ void draw_poem_screen(const GameState& game) {
     if (game.revealed_set < 0 || size_t(game.revealed_set) >= game.poems.size())
         return;
     const HaikuEntry& poem = game.poems[size_t(game.revealed_set)];
-    // Centred on the canvas: the whole screen at the size the game began at,
-    // between the strips after a refit.
-    const float visible_width = game.canvas_width;
-
+    float x = 0.0f, y = 0.0f;
     if (poem.card) {
-        const float cw = float(al_get_bitmap_width(poem.card));
-        const float ch = float(al_get_bitmap_height(poem.card));
-        // Whole units for the card, so its pixels are not smeared.
-        al_draw_bitmap(poem.card, std::trunc((visible_width - cw) * 0.5f), POEM_CARD_BOTTOM - ch,
-                       0);
+        use_poem_text_place(game, poem_card_place(game), &x, &y);
+        al_draw_bitmap(poem.card, x, y, 0);
     }
-    if (!game.game_font)
-        return;
-    for (int i = 0; i < VERSES_PER_POEM; ++i) {
-        int bbx, bby, bbw, bbh;
-        al_get_text_dimensions(game.game_font, poem.lines[i], &bbx, &bby, &bbw, &bbh);
-        al_draw_text(game.game_font, white(), (visible_width - float(bbw)) * 0.5f,
-                     POEM_VERSE_TOP[i], 0, poem.lines[i]);
+    for (int i = 0; game.game_font && i < VERSES_PER_POEM; ++i) {
+        use_poem_text_place(game, poem_verse_place(game, i), &x, &y);
+        al_draw_text(game.game_font, white(), x, y, 0, poem.lines[i]);
     }
+    // The exit button comes next, under the fit alone.
+    al_use_transform(&game.fit.transform);
 }
 
 void draw_exit_button(const GameState& game) {
@@ -302,6 +294,57 @@ bool particle_may_show(const Particle& particle, const ALLEGRO_TRANSFORM& t, int
     const bool outside = px + reach < float(clip_x) || px - reach > float(clip_x + clip_w) ||
                          py + reach < float(clip_y) || py - reach > float(clip_y + clip_h);
     return !outside;
+}
+
+float poem_fit_scale(float width, float room) {
+    return width > room ? (room - 2.0f * POEM_SHRUNK_SIDE_ROOM) / width : 1.0f;
+}
+
+PoemTextPlace poem_card_place(const GameState& game) {
+    const HaikuEntry& poem = game.poems[size_t(game.revealed_set)];
+    // Centred on the canvas: the whole screen at the size the game began at,
+    // between the strips after a refit.
+    const float room = game.canvas_width;
+    const float cw = float(al_get_bitmap_width(poem.card));
+    const float ch = float(al_get_bitmap_height(poem.card));
+    const float scale = poem_fit_scale(cw, room);
+    // Whole units for a card at its size, so its pixels are not smeared.
+    if (scale == 1.0f)
+        return {std::trunc((room - cw) * 0.5f), POEM_CARD_BOTTOM - ch, 1.0f};
+    return {(room - cw * scale) * 0.5f, POEM_CARD_BOTTOM - ch * scale, scale};
+}
+
+PoemTextPlace poem_verse_place(const GameState& game, int verse) {
+    const char* text = game.poems[size_t(game.revealed_set)].lines[verse];
+    const float room = game.canvas_width;
+    int bbx, bby, bbw, bbh;
+    al_get_text_dimensions(game.game_font, text, &bbx, &bby, &bbw, &bbh);
+    const float scale = poem_fit_scale(float(bbw), room);
+    if (scale == 1.0f)
+        return {(room - float(bbw)) * 0.5f, POEM_VERSE_TOP[verse], 1.0f};
+    // The measured box, which starts bbx right of the drawing point, is
+    // centred; the line keeps its middle.
+    const float middle = float(al_get_font_line_height(game.game_font)) * 0.5f;
+    return {(room - float(bbw) * scale) * 0.5f - float(bbx) * scale,
+            POEM_VERSE_TOP[verse] + middle * (1.0f - scale), scale};
+}
+
+void use_poem_text_place(const GameState& game, const PoemTextPlace& place, float* draw_x,
+                         float* draw_y) {
+    if (place.scale == 1.0f) {
+        al_use_transform(&game.fit.transform);
+        *draw_x = place.x;
+        *draw_y = place.y;
+        return;
+    }
+    ALLEGRO_TRANSFORM t;
+    al_identity_transform(&t);
+    al_scale_transform(&t, place.scale, place.scale);
+    al_translate_transform(&t, place.x, place.y);
+    al_compose_transform(&t, &game.fit.transform);
+    al_use_transform(&t);
+    *draw_x = 0.0f;
+    *draw_y = 0.0f;
 }
 
 void draw_game_scene(const GameState& game, FrameDrawing drawing) {

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # The collection checker's preview of a poem is the game's own poem screen:
-# a player's collection whose first poem mixes kanji, kana and Latin text is
-# played in the real game at 1280x800 under Xvfb until that poem shows, and
-# the checker's --preview picture of it at the same size is compared with the
-# screenshot pixel by pixel. The checker draws into memory bitmaps with
-# Allegro's software renderer, so that it needs no display, and the game
-# through OpenGL. Both scale the same monochrome glyphs and the same card by
-# 1280/640 * 5/6, but pick the source pixel of a screen pixel whose centre
-# falls on a texel edge by different rounding: an edge row of the card or a
-# stroke of a glyph may land one pixel over (some 3,700 pixels at this size).
-# So the bound: at most 0.5% of the pixels differ, and every differing
+# a player's collection whose first poem mixes kanji, kana and Latin text,
+# one verse wider than the screen (which the game draws smaller, whole and
+# centred), is played in the real game at 1280x800 under Xvfb until that poem
+# shows, and the checker's --preview picture of it at the same size is
+# compared with the screenshot pixel by pixel. The checker draws into memory
+# bitmaps with Allegro's software renderer, so that it needs no display, and
+# the game through OpenGL. Both scale the same monochrome glyphs and the same
+# card by 1280/640 * 5/6, but pick the source pixel of a screen pixel whose
+# centre falls on a texel edge by different rounding: an edge row of the card
+# or a stroke of a glyph may land one pixel over (some 3,700 pixels at this
+# size). So the bound: at most 0.5% of the pixels differ, and every differing
 # pixel's colour lies within one pixel of it in the other picture. A verse,
 # card or button out of place, another font size or a missing exit button
 # breaks it; the exit button, with no edge to round apart, must be the
-# game's to the pixel. Then a character the font lacks is framed in red in the
-# picture, which a poem the font covers never is.
+# game's to the pixel. Then a character the font lacks is framed in red in
+# the picture, which a poem the font covers never is.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 
@@ -27,7 +28,8 @@ max_pixels=$((width * height / 200))
 
 mine=$XDG_DATA_HOME/plumrae
 mkdir -p "$mine"
-printf '雪の町 Snow Town\n夜の雪\nlanterns in the window\n灯のひとつ\n' >"$mine/haiku.txt"
+# The second verse is wider than the screen's canvas: the game draws it smaller.
+printf '雪の町 Snow Town\n夜の雪\nlanterns lit in every window of the sleeping town\n灯のひとつ\n' >"$mine/haiku.txt"
 
 win_start_x ${width}x${height}x24
 win_start_game --fixed-time 1700000000
@@ -39,6 +41,17 @@ game_reveal_poem || game_fail "the poem was not revealed"
 sleep 0.3
 game_look
 game_save "$WIN_TMP/game.png"
+
+# The wide verse is whole on the screen: shrunk within the canvas's side
+# room (POEM_SHRUNK_SIDE_ROOM, 10 units) and centred, in its own line.
+read -r room_x verse_y < <(game_px 10 190)
+read -r _ verse_end < <(game_px 10 223)
+convert "$WIN_TMP/game.png" -crop "${width}x$((verse_end - verse_y))+0+$verse_y" +repage "$WIN_TMP/verse.png"
+read -r vx _ vw _ < <(win_colour_box "$WIN_TMP/verse.png" '#FFFFFF')
+[ "$vw" -gt 0 ] && [ "$vx" -ge $((room_x - 2)) ] && [ $((vx + vw)) -le $((width - room_x + 2)) ] &&
+    [ $((2 * vx + vw - width)) -le 4 ] && [ $((width - 2 * vx - vw)) -le 4 ] ||
+    game_fail "the wide verse is not whole on the screen, centred: it spans $vx to $((vx + vw))"
+echo "ok: the verse wider than the screen is drawn whole, from $vx to $((vx + vw))"
 
 win_key Escape
 win_wait_colour '#FFFFFF' '' 15 || win_fail "no title menu after Escape"
