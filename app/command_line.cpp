@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "files/asset.h"
 #include "files/places.h"
 
 #include <cerrno>
@@ -186,7 +187,7 @@ int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* e
     }
     // A help piped into a full disk or a closed pipe is no answer.
     if (std::fflush(out) != 0 || std::ferror(out)) {
-        std::fprintf(err, "plumrae: cannot write the answer: %s\n", std::strerror(errno));
+        std::fprintf(err, "plumrae: cannot write the answer: %s\n", file_error_text(errno).c_str());
         return EXIT_UNWRITABLE;
     }
     return EXIT_ANSWERED;

@@ -4,6 +4,7 @@
 #include "files/places.h"
 #include "files/search_path.h"
 #include "platform/audio.h"
+#include "platform/display_cause.h"
 #include "platform/display_lost.h"
 #include "platform/events.h"
 #include "platform/messages.h"
@@ -121,7 +122,9 @@ bool start_up(const char* argv0, const DisplayRequest& request) {
     al_install_mouse();
     al_install_joystick();
     if (!create_app_display(request)) {
-        report_error("Cannot run", "Can not create the display.");
+        const std::string cause = display_failure_cause();
+        report_error("Cannot run",
+                     "Can not create the display." + (cause.empty() ? "" : " " + cause));
         return false;
     }
     al_inhibit_screensaver(true);

@@ -143,7 +143,7 @@ bool read_collection(const std::string& path, std::vector<PoemFault>& faults,
     }
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        why = std::strerror(errno);
+        why = file_error_text(errno);
         return false;
     }
     PoemReader reader = start_poem_reader(SIZE_MAX, POEM_READ_MAX_BYTES, &faults);
@@ -467,7 +467,7 @@ bool make_preview_dir(const std::string& dir, std::string& why) {
     }
     if (mkdir(dir.c_str(), 0777) == 0)
         return true;
-    why = std::strerror(errno);
+    why = file_error_text(errno);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "checker/poem_form.h"
 
+#include "readers/utf8.h"
+
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
@@ -73,50 +75,10 @@ CharKind char_kind(char32_t c) {
     return CharKind::Other;
 }
 
-// One character of UTF-8 at text[pos], which moves past it. Bytes that are
-// not UTF-8 come out as U+FFFD, a byte at a time.
-char32_t next_char(const std::string& text, size_t& pos) {
-    const unsigned char lead = static_cast<unsigned char>(text[pos]);
-    size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || pos + length > text.size()) {
-        ++pos;
-        return 0xFFFD;
-    }
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned char next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80) {
-            ++pos;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    pos += length;
-    return c;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 std::u32string decode(const std::string& text) {
     std::u32string out;
     for (size_t pos = 0; pos < text.size();)
-        out += next_char(text, pos);
+        out += next_utf8(text, pos);
     return out;
 }
 
@@ -581,7 +543,7 @@ VerseLanguage verse_language(const std::string& verse) {
     bool japanese = false;
     bool latin = false;
     for (size_t pos = 0; pos < verse.size();) {
-        const CharKind kind = char_kind(next_char(verse, pos));
+        const CharKind kind = char_kind(next_utf8(verse, pos));
         if (kind == CharKind::Other)
             return VerseLanguage::Neither;
         japanese = japanese || is_kana_kind(kind) || kind == CharKind::Kanji;
@@ -597,7 +559,7 @@ std::vector<JapaneseToken> split_by_script(const std::string& verse) {
     int last = -1;
     for (size_t pos = 0; pos < verse.size();) {
         const size_t start = pos;
-        CharKind kind = char_kind(next_char(verse, pos));
+        CharKind kind = char_kind(next_utf8(verse, pos));
         // A small kana or a voicing mark stays with the kana it follows.
         if (is_kana_kind(kind))
             kind = CharKind::Kana;
@@ -611,7 +573,7 @@ std::vector<JapaneseToken> split_by_script(const std::string& verse) {
 
 bool split_morae(const std::string& kana, std::vector<std::string>& morae) {
     for (size_t pos = 0; pos < kana.size();) {
-        const char32_t c = next_char(kana, pos);
+        const char32_t c = next_utf8(kana, pos);
         std::string shown;
         append_utf8(shown, to_katakana(c));
         switch (char_kind(c)) {

@@ -36,7 +36,7 @@ bool load_sound_dictionary(const char* path, const std::unordered_set<std::strin
     }
     FILE* file = std::fopen(path, "rb");
     if (!file) {
-        *why = std::strerror(errno);
+        *why = file_error_text(errno);
         return false;
     }
     // One byte past the cap tells a file that is too big from one that fits.

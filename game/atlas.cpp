@@ -2,12 +2,10 @@
 
 #include "files/asset.h"
 
-#include "readers/image_check.h"
-#include "readers/png_decode.h"
+#include "readers/png_reader.h"
 
 #include <array>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -84,8 +82,23 @@ std::string size_text(int64_t w, int64_t h) {
     return std::to_string(w) + " x " + std::to_string(h);
 }
 
+// Rounded to the nearest kilobyte or megabyte, and under a megabyte in
+// kilobytes, so that a small figure does not read as 0 MB.
+std::string bytes_text(uint64_t bytes) {
+    const uint64_t kilobytes = (bytes + 512) >> 10;
+    if (bytes < 1024)
+        return std::to_string(bytes) + " bytes";
+    if (kilobytes < 1024)
+        return std::to_string(kilobytes) + " KB";
+    return std::to_string((bytes + (512 << 10)) >> 20) + " MB";
+}
+
+} // namespace
+
 std::string png_fault_text(const PngCheck& check) {
     const std::string most_written = ", far more than any painting program writes";
+    const std::string can_need =
+        " than a " + size_text(check.width, check.height) + " image can need";
     switch (check.fault) {
     case PngFault::Empty:
         return "the file is empty";
@@ -113,12 +126,19 @@ std::string png_fault_text(const PngCheck& check) {
     case PngFault::OptionalTooLarge:
         return std::string("the image carries a \"") + check.chunk + "\" chunk of more than " +
                std::to_string(PNG_MAX_OPTIONAL_CHUNK_BYTES >> 20) + " MB" + most_written;
+    case PngFault::PixelDataTooLarge:
+        return "the image's pixel data runs to " + bytes_text(check.pixel_bytes) + ", far more" +
+               can_need;
+    case PngFault::PixelDataPastEnd:
+        return "the image's pixel data goes on past its last row, more" + can_need;
     case PngFault::Damaged:
     case PngFault::None:
         break;
     }
     return "the image is damaged and cannot be decoded";
 }
+
+namespace {
 
 // The decoded rows in a bitmap of the kind the current settings make: the
 // display's when there is one. Colours go in as the file holds them.
@@ -143,9 +163,8 @@ size_t read_file(void* file, unsigned char* out, size_t n) {
     return al_fread(static_cast<ALLEGRO_FILE*>(file), out, n);
 }
 
-// The file is walked whole before anything is decoded; the decoder sees only
-// the chunks that draw the image. The walk reads the file as it goes and stops
-// at the image's end, however much the file says follows.
+// libpng reads the sheet from the open file as it goes, and stops at the
+// image's last row, however much the file says follows.
 ALLEGRO_BITMAP* read_sheet(std::string* error) {
     ALLEGRO_FILE* file = nullptr;
     int64_t size = 0;
@@ -154,19 +173,13 @@ ALLEGRO_BITMAP* read_sheet(std::string* error) {
         set_error(error, why);
         return nullptr;
     }
-    std::vector<unsigned char> image;
-    const PngCheck check = check_png(PngSource{file, read_file}, &image);
+    PngPixels pixels;
+    const PngCheck check = read_png(PngSource{file, read_file}, pixels);
     al_fclose(file);
     if (check.fault != PngFault::None) {
         set_error(error, png_fault_text(check));
         return nullptr;
     }
-    PngPixels pixels;
-    if (!decode_png(image.data(), image.size(), pixels)) {
-        set_error(error, "the image cannot be decoded (damaged or cut short)");
-        return nullptr;
-    }
-    image = {};
     ALLEGRO_BITMAP* sheet = bitmap_of(pixels);
     if (!sheet)
         set_error(error, "no bitmap of " + size_text(pixels.width, pixels.height) +

@@ -1,17 +1,17 @@
 // The sprite sheet "tiles.png" cut into 16 x 16 sub-bitmaps.
 //
 // load_tile_atlas loads the sheet and makes every cut; all sprites share the
-// sheet's pixels. Before it decodes anything it makes sure "tiles.png" is a
-// plain file and walks it whole (readers/image_check.h); then it decodes the
-// image itself (readers/png_decode.h) into a bitmap of the current settings. On
-// failure (no plain file, not a whole, decodable PNG within the walk's
-// limits, smaller than ATLAS_MIN_SIZE either way, or too large for the
-// current display's bitmaps) it returns false with error naming "tiles.png"
-// and saying why, and leaves the atlas all null. destroy_tile_atlas destroys
-// the cuts, then the sheet, and is safe on an all-null atlas.
+// sheet's pixels. It makes sure "tiles.png" is a plain file, reads it with
+// libpng within the sheet's limits (readers/png_reader.h), and puts the
+// pixels in a bitmap of the current settings. On failure (no plain file, not
+// a PNG that decodes within those limits, smaller than ATLAS_MIN_SIZE either
+// way, or too large for the current display's bitmaps) it returns false with
+// error naming "tiles.png" and saying why, and leaves the atlas all null. destroy_tile_atlas
+// destroys the cuts, then the sheet, and is safe on an all-null atlas.
 #pragma once
 
 #include "game/levels.h"
+#include "readers/png_reader.h"
 
 #include <allegro5/allegro.h>
 #include <cstddef>
@@ -44,3 +44,8 @@ bool load_tile_atlas(TileAtlas& atlas, std::string* error);
 bool cut_tile_atlas(TileAtlas& atlas, ALLEGRO_BITMAP* sheet, std::string* error);
 
 void destroy_tile_atlas(TileAtlas& atlas);
+
+// Why the reader refused a sheet, in the words the error shows after
+// "tiles.png: ", with the cap or the size that matters; for None, the words
+// for damage.
+std::string png_fault_text(const PngCheck& check);

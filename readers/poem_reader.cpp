@@ -1,57 +1,13 @@
 #include "readers/poem_reader.h"
 
+#include "readers/utf8.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
 const char REPLACEMENT = '?';
-
-// The lead bytes of multi-byte UTF-8 and the range its second byte must fall
-// in; that range is what shuts out overlong forms, surrogates and code points
-// past U+10FFFF. Later bytes are always 0x80 to 0xBF.
-struct Utf8Lead {
-    unsigned char lead_first;
-    unsigned char lead_last;
-    size_t length;
-    unsigned char second_first;
-    unsigned char second_last;
-};
-
-const Utf8Lead UTF8_LEADS[] = {
-    // lead_first, lead_last, length, second_first, second_last
-    {0xC2, 0xDF, 2, 0x80, 0xBF}, //
-    {0xE0, 0xE0, 3, 0xA0, 0xBF}, //
-    {0xE1, 0xEC, 3, 0x80, 0xBF}, //
-    {0xED, 0xED, 3, 0x80, 0x9F}, //
-    {0xEE, 0xEF, 3, 0x80, 0xBF}, //
-    {0xF0, 0xF0, 4, 0x90, 0xBF}, //
-    {0xF1, 0xF3, 4, 0x80, 0xBF}, //
-    {0xF4, 0xF4, 4, 0x80, 0x8F}, //
-};
-
-bool is_continuation(unsigned char c) {
-    return c >= 0x80 && c <= 0xBF;
-}
-
-// The length of the well-formed character at p, or 0 if the bytes there do not
-// start one (a NUL counts as not well-formed: it would end the C string early).
-size_t character_length(const unsigned char* p, size_t available) {
-    if (p[0] != 0 && p[0] < 0x80)
-        return 1;
-    for (const Utf8Lead& lead : UTF8_LEADS) {
-        if (p[0] < lead.lead_first || p[0] > lead.lead_last)
-            continue;
-        if (available < lead.length || p[1] < lead.second_first || p[1] > lead.second_last)
-            return 0;
-        for (size_t i = 2; i < lead.length; ++i) {
-            if (!is_continuation(p[i]))
-                return 0;
-        }
-        return lead.length;
-    }
-    return 0;
-}
 
 // The characters al_ustr_trim_ws removes. Allegro counts only these six ASCII
 // ones, and since an ASCII byte is never part of a multi-byte character,
@@ -80,7 +36,7 @@ CleanText clean_text(Span s, size_t max_bytes) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s.begin);
     const unsigned char* end = reinterpret_cast<const unsigned char*>(s.end);
     while (p < end) {
-        size_t length = character_length(p, size_t(end - p));
+        size_t length = utf8_length(p, size_t(end - p));
         size_t taken = length == 0 ? 1 : length;
         if (out.text.size() + taken > max_bytes) {
             out.cut = true;

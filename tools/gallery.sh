@@ -48,7 +48,6 @@ source "$ROOT/tests/window/game_lib.sh"
 mkdir -p "$OUT"
 
 SEASONS=(spring summer autumn winter)
-TICK=0.0167 # seconds; a step is 11 ticks
 
 save() {
     game_save "$OUT/$1"
@@ -140,76 +139,49 @@ shoot_poem() {
     fi
 }
 
-# Plays one game to its end.
-play_game() {
-    game_start_play || game_fail "Play did not show a board"
-    local last_level=-1 stuck=0 fresh=yes kind a b c d e f g
-    while [ $SECONDS -lt $deadline ]; do
-        [ -n "$fresh" ] || game_look
-        fresh=""
-        read -r kind a b c d e f g <<<"$GAME_SEEN"
-        case $kind in
-        board)
-            if [ "$a" != "$last_level" ]; then
-                last_level=$a
-                if [ "$a" -eq 0 ]; then
-                    save board-16x9.png
-                    shoot_exit_lit
-                    fresh=""
-                    continue
-                fi
-                save "board-${SEASONS[$a]}.png"
-            fi
-            if [ "$a" -eq 2 ] && [ "$b" -eq 7 ] && [ ! -f "$WIN_TMP/pile-taken" ]; then
-                save pile.png
-                touch "$WIN_TMP/pile-taken"
-            fi
-            [ "$e" != walled ] || game_fail "board $a read as walling a word tile in, which the game never lays out"
-            if [ "$e" = "-" ]; then
-                stuck=$((stuck + 1))
-                [ $stuck -lt 40 ] || game_fail "the character is not found: $GAME_SEEN"
-                sleep 0.2
-                continue
-            fi
-            stuck=0
-            if [ ! -f "$WIN_TMP/walked" ] && [ "$a" -ge 1 ] && [ "$g" -ge 3 ]; then
-                # The first walk of three steps or more on a later board: the
-                # pointer stays on the cell it goes to, which the game outlines.
-                win_click "$e" "$f"
-                win_move "$e" "$f"
-                local end=$((SECONDS + 5)) k p
-                while [ $SECONDS -lt $end ]; do
-                    game_look
-                    read -r k _ _ _ _ p _ <<<"$GAME_SEEN"
-                    if [ "$k" = board ] && [ "$p" = "-" ]; then
-                        save walking.png
-                        break
-                    fi
-                done
-                touch "$WIN_TMP/walked"
-                game_park
-                sleep "$(awk -v n="$g" -v t=$TICK 'BEGIN { print (n * 11 + 12) * t + 0.15 }')"
-                continue
-            fi
-            win_click "$e" "$f"
-            game_park
-            sleep "$(awk -v n="$g" -v t=$TICK 'BEGIN { print (n * 11 + 12) * t + 0.15 }')"
-            ;;
-        poem)
-            shoot_poem
-            win_press
-            sleep 0.05
-            win_release
-            game_wait_while poem 10 || game_fail "a poem stayed after a click"
-            fresh=yes
-            ;;
-        other)
-            return 0
-            ;;
-        esac
-    done
-    game_fail "the game did not end in time"
+# The hooks of the shared playthrough (tests/window/game_lib.sh): a shot of
+# each board as it first shows (on the first, the exit button lit too, then
+# a fresh look), the pile, a walk caught mid-step, and the poems.
+game_on_board() {
+    local level=$1 words=$2 new=$3
+    if [ "$new" -eq 1 ] && [ "$level" -eq 0 ]; then
+        save board-16x9.png
+        shoot_exit_lit
+        return 1
+    fi
+    [ "$new" -eq 1 ] && save "board-${SEASONS[$level]}.png"
+    if [ "$level" -eq 2 ] && [ "$words" -eq 7 ] && [ ! -f "$WIN_TMP/pile-taken" ]; then
+        save pile.png
+        touch "$WIN_TMP/pile-taken"
+    fi
+    return 0
 }
+
+# The first walk of three steps or more on a later board: the pointer stays on
+# the cell it goes to, which the game outlines.
+game_walk_to() {
+    local x=$1 y=$2 steps=$3 level=$4 end k p
+    if [ -f "$WIN_TMP/walked" ] || [ "$level" -eq 0 ] || [ "$steps" -lt 3 ]; then
+        game_walk_by_click "$x" "$y" "$steps"
+        return
+    fi
+    win_click "$x" "$y"
+    win_move "$x" "$y"
+    end=$((SECONDS + 5))
+    while [ $SECONDS -lt $end ]; do
+        game_look
+        read -r k _ _ _ _ p _ <<<"$GAME_SEEN"
+        if [ "$k" = board ] && [ "$p" = "-" ]; then
+            save walking.png
+            break
+        fi
+    done
+    touch "$WIN_TMP/walked"
+    game_park
+    sleep "$(game_walk_time "$steps")"
+}
+
+game_on_poem() { shoot_poem; }
 
 win_start_x 1920x1080x24
 win_start_game --fixed-time 1700000000
@@ -217,8 +189,8 @@ win_wait_window || win_fail "no game window"
 win_pointer_into 100 100
 shoot_splash
 shoot_menu
-deadline=$((SECONDS + 900))
-play_game
+game_start_play || game_fail "Play did not show a board"
+game_play_through mouse $((SECONDS + 900))
 win_wait_colour '#FFFFFF' '' 10 || win_fail "no title menu after the game"
 win_key Down Return
 win_expect_exit 0

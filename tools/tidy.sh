@@ -36,7 +36,7 @@ tracked() {
         for pattern in "$@"; do
             names+=(-o -name "$pattern")
         done
-        find app util screens game tests tools bench -type f \( "${names[@]:1}" \) | sort
+        find app platform files readers util screens game checker tests tools bench -type f \( "${names[@]:1}" \) | sort
     fi
 }
 files=$(tracked '*.cpp' '*.c')

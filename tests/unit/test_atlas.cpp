@@ -416,6 +416,74 @@ TEST_F(AtlasFiles, LinkedSheetLoads) {
     EXPECT_TRUE(load_from(scratch)) << error;
 }
 
+// --- what a refusal says --------------------------------------------------------
+
+struct FaultWords {
+    const char* name;
+    PngCheck check;
+    const char* words;
+};
+
+void PrintTo(const FaultWords& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Every answer of the reader in the words the box shows, with the caps and
+// sizes in them, as the bad-data tables and the reliability notes quote them.
+const FaultWords FAULT_WORDS[] = {
+    {"empty", {PngFault::Empty, 0, 0, nullptr, "", 0}, "the file is empty"},
+    {"named_kind",
+     {PngFault::NotPng, 0, 0, "a JPEG image", "", 0},
+     "the file is a JPEG image; the game reads PNG only (save the sheet as PNG)"},
+    {"unnamed_kind",
+     {PngFault::NotPng, 0, 0, nullptr, "", 0},
+     "the file is not a PNG image; the game reads PNG only"},
+    {"oversized",
+     {PngFault::Oversized, 16384, 16384, nullptr, "", 0},
+     "the image is 16384 x 16384 pixels, larger than the 1024 x 1024 the game reads"},
+    {"cut_short",
+     {PngFault::CutShort, 128, 128, nullptr, "", 0},
+     "the image is cut short: the file ends before the image does"},
+    {"damaged",
+     {PngFault::Damaged, 128, 128, nullptr, "", 0},
+     "the image is damaged and cannot be decoded"},
+    {"too_many_bytes",
+     {PngFault::TooManyBytes, 128, 128, nullptr, "", 0},
+     "the image does not end within 32 MB, more than a sheet of 1024 x 1024 pixels can need"},
+    {"too_many_chunks",
+     {PngFault::TooManyChunks, 128, 128, nullptr, "", 0},
+     "the image is cut into more than 16384 chunks, far more than any painting program writes"},
+    {"too_many_optional",
+     {PngFault::TooManyOptional, 128, 128, nullptr, "", 0},
+     "the image carries more than 512 optional chunks (text, metadata), far more than any "
+     "painting program writes"},
+    {"optional_too_large",
+     {PngFault::OptionalTooLarge, 128, 128, nullptr, "zTXt", 0},
+     "the image carries a \"zTXt\" chunk of more than 4 MB, far more than any painting program "
+     "writes"},
+    {"pixel_data_in_megabytes",
+     {PngFault::PixelDataTooLarge, 128, 128, nullptr, "", 31378753},
+     "the image's pixel data runs to 30 MB, far more than a 128 x 128 image can need"},
+    {"pixel_data_in_kilobytes",
+     {PngFault::PixelDataTooLarge, 17, 16, nullptr, "", 1605},
+     "the image's pixel data runs to 2 KB, far more than a 17 x 16 image can need"},
+    {"pixel_data_in_bytes",
+     {PngFault::PixelDataTooLarge, 4, 4, nullptr, "", 1023},
+     "the image's pixel data runs to 1023 bytes, far more than a 4 x 4 image can need"},
+    {"pixel_data_past_the_end",
+     {PngFault::PixelDataPastEnd, 128, 128, nullptr, "", 66708},
+     "the image's pixel data goes on past its last row, more than a 128 x 128 image can need"},
+};
+
+class AtlasFaultWords : public ::testing::TestWithParam<FaultWords> {};
+
+TEST_P(AtlasFaultWords, SayWhatIsWrong) {
+    EXPECT_EQ(png_fault_text(GetParam().check), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, AtlasFaultWords, ::testing::ValuesIn(FAULT_WORDS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- the shipped art -----------------------------------------------------------
 
 enum class Fill { Opaque, Sprite, Soft, Clear };

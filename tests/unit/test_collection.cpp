@@ -214,17 +214,45 @@ TEST(Collection, OnlyTheDestinationIsCollected) {
 }
 
 // A code naming a set the board does not have must not reach past the sets or
-// the poems; the tile is left alone.
-TEST(Collection, TileOfAnAbsentSetIsLeftAlone) {
+// the poems; the tile is left alone. The sets a board has are its level + 1,
+// whatever the collection holds beyond them.
+struct AbsentSetCase {
+    const char* name;
+    int poems;
+    int level;
+    int set;
+};
+
+void PrintTo(const AbsentSetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const AbsentSetCase ABSENT_SET_CASES[] = {
+    // name                          poems  level  set on the tile
+    {"past_the_poems", 1, 0, 2},
+    {"the_first_set_past_the_board", 4, 0, 1},
+    {"far_past_the_board", 4, 0, 3},
+    {"one_past_a_later_board", 4, 1, 2},
+};
+
+class AbsentSet : public ::testing::TestWithParam<AbsentSetCase> {};
+
+TEST_P(AbsentSet, TileIsLeftAlone) {
+    const AbsentSetCase& c = GetParam();
     GameState game;
-    build_game(game, 1);
-    start_board(game, 0);
+    build_game(game, c.poems);
+    start_board(game, c.level);
+    ASSERT_EQ(game.board.set_count, c.level + 1);
     clear_cells(game);
-    game.board.cells[0][0] = word_tile_code(2, 1);
+    game.board.player.column = game.board.player.row = 0;
+    game.board.cells[0][0] = word_tile_code(c.set, 1);
     collect_at_player(game);
-    EXPECT_EQ(game.board.cells[0][0], word_tile_code(2, 1));
+    EXPECT_EQ(game.board.cells[0][0], word_tile_code(c.set, 1));
     EXPECT_FALSE(revealed(game));
     destroy_board(game.board);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, AbsentSet, ::testing::ValuesIn(ABSENT_SET_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -13,7 +13,8 @@
 # ends only the processes this file started (by pid) and removes WIN_TMP.
 #
 # Functions (return 0 on success unless said otherwise):
-#   win_start_x [WxHxD]            start Xvfb at that screen size, export DISPLAY
+#   win_start_x [WxHxD [ARG...]]   start Xvfb at that screen size (with more of Xvfb's
+#                                  arguments, e.g. -extension GLX), export DISPLAY
 #   win_start_game [opts] [bin]    start the game (default $PLUMRAE_BIN) with WIN_TMP as its
 #                                  working directory, so only the data beside the binary is
 #                                  found; opts: --fixed-time SECONDS (preload
@@ -173,6 +174,7 @@ win_settle() {
 
 win_start_x() {
     local screen=${1:-1024x768x24}
+    shift || true
     local fifo="$WIN_TMP/displayfd.$RANDOM"
     mkfifo "$fifo"
     # -noreset: an X server with no clients left resets itself, and drops the
@@ -180,7 +182,7 @@ win_start_x() {
     # starts the game again as soon as the last one ended would then see the
     # new game fail to open the display. A desktop never resets under a game,
     # as its session and window manager stay connected.
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 3>"$fifo" >/dev/null 2>&1 &
     WIN_PIDS+=($!)
     local number=""
     read -r -t 20 number <"$fifo" || win_fail "Xvfb did not start"

@@ -8,7 +8,9 @@
 # status 255 after a box and a stderr line naming the directory (and saying
 # what it is); so does a frame timer or event queue that cannot be created.
 # Files the player may not read are told as such at Play. With no X server at
-# all the program ends at once with status 255 and a line on stderr.
+# all the program ends at once with status 255 and a line on stderr; on an X
+# server without OpenGL, or with a screen of 8-bit colour, after a box that
+# names that cause.
 #
 # Launches. The archive is read, and "data" mounted, at start-up, and the
 # timer and the queue are made there: each of those rows starts a game of its
@@ -245,3 +247,24 @@ no_x_server() {
     echo "figure: no X server: status 255 after $elapsed ms"
 }
 win_case no_x_server no_x_server
+
+# An X server the game cannot draw on: one without OpenGL (GLX), one whose
+# screen has 8-bit colour maps and no true colour. The start-up box says which,
+# and the program ends with status 255. Each has an X server of its own.
+display_refused() {
+    local name=$1 cause=$2 t0
+    shift 2
+    bad_make_dir "$name"
+    : >"$GAME_STDERR"
+    bad_stderr_mark
+    win_start_x "$@"
+    t0=$(bad_now_ms)
+    win_start_game "$BAD_BIN"
+    bad_expect_report "$name" "Cannot run" "Can not create the display. The X server $DISPLAY $cause"
+    echo "figure: $name: start to the box $((BAD_BOX_SEEN_MS - t0)) ms"
+    win_expect_exit 255
+}
+no_opengl() { display_refused no_opengl "offers no OpenGL" 640x480x24 -extension GLX; }
+eight_bit_screen() { display_refused eight_bit_screen "has a screen of 8-bit colour" 640x480x8; }
+win_case no_opengl no_opengl
+win_case eight_bit_screen eight_bit_screen

@@ -4,10 +4,11 @@
 # the title menu comes back; once the sheet is good again, Play shows a board.
 # One game process lives through every case in turn: the sheet is read afresh
 # at each Play. The sheet is a PNG and nothing else: another kind of image is
-# named and refused by its first bytes, and a PNG is walked chunk by chunk
-# against the game's limits before it is decoded. The big inputs (millions of
-# chunks, text that inflates to gigabytes, 4096 x 4096 sheets) are made here
-# by bad_data/make_bad_data.py. The game's peak resident memory stays under
+# named and refused by its first bytes, and a PNG is read by libpng within
+# the game's limits, each chunk's length checked before its data is read,
+# and no further than its last row. The big inputs (millions of chunks, text
+# that inflates to gigabytes, 4096 x 4096 sheets, 30 GiB of zeros after the
+# rows) are made here by bad_data/make_bad_data.py. The game's peak resident memory stays under
 # 300 MB throughout. Then Escape in the menu ends the program with status 0
 # (quit).
 #
@@ -107,6 +108,11 @@ make_text_chunks_12m() { make_bad text_chunks 12700000; }
 make_ztxt_bombs_2000() { make_bad ztxt_bombs 2000; }
 # As many as the limit allows: the decoder never inflates them.
 make_ztxt_bombs_500() { make_bad ztxt_bombs 500; }
+# The sheet's rows, then 30 GiB of zeros in the same pixel stream: a 31 MB
+# file whose one pixel chunk is refused on its length; the same stream in
+# 16,000 chunks, under the chunk limit, refused once the last row is out.
+make_zeros_tail() { make_bad zeros_after_rows 1; }
+make_zeros_tail_16000() { make_bad zeros_after_rows 16000; }
 # A progressive JPEG of the sheet with 2,000 refinement scans.
 make_jpeg_2000_scans() {
     convert "$SHIPPED" -interlace JPEG "JPG:$WIN_TMP/progressive.jpg"
@@ -146,6 +152,8 @@ empty_idats_20000         | make_empty_idats_20000     | refused | more than 163
 text_chunks_12m           | make_text_chunks_12m       | refused | more than 512 optional chunks
 ztxt_bombs_2000           | make_ztxt_bombs_2000       | refused | more than 512 optional chunks
 ztxt_bombs_500            | make_ztxt_bombs_500        | runs
+zeros_after_rows          | make_zeros_tail            | refused | pixel data runs to 30 MB, far more than a 128 x 128 image can need
+zeros_after_rows_16000    | make_zeros_tail_16000      | refused | pixel data goes on past its last row, more than a 128 x 128 image can need
 jpeg_2000_scans           | make_jpeg_2000_scans       | refused | the file is a JPEG image
 webp_lossless_4096        | make_webp_4096             | refused | the file is a WebP image
 jpeg_progressive_4096     | make_jpeg_4096             | refused | the file is a JPEG image

@@ -11,7 +11,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
 
-TICK=0.0167 # seconds; a step is 11 ticks
 GAME_LOOK_EXTRA=(--cells)
 
 win_start_x 1600x1200x24
@@ -77,9 +76,7 @@ pick_up_a_word() {
             sleep 0.2
             continue
         fi
-        win_click "$x" "$y"
-        game_park
-        sleep "$(awk -v n="$steps" -v t=$TICK 'BEGIN { print (n * 11 + 12) * t + 0.15 }')"
+        game_walk_by_click "$x" "$y" "$steps"
     done
     game_fail "no word picked up by clicking at $w x $h"
 }

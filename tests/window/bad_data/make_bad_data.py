@@ -57,6 +57,38 @@ def ztxt_bombs(source, out, count):
     with_chunks_before_pixels(source, out, bomb, count)
 
 
+def zeros_after_rows(source, out, count):
+    """The sheet (SOURCE) whose pixel stream goes on after its last row with
+    30 GiB of zeros, a 31 MB file, in count IDAT chunks. The rows are deflated
+    and flushed, then one run of 64 MiB of zeros deflated on its own (a
+    self-contained block, as a full flush leaves it) stands repeated, then an
+    empty last block and the checksum, worked out rather than summed: zeros
+    leave its first half as it is and add the first half to the second once
+    each. So the file takes a few seconds to make, not minutes."""
+    png = open(source, "rb").read()
+    chunks = png_chunks(png)
+    rows = zlib.decompress(b"".join(data for kind, data in chunks if kind == b"IDAT"))
+    run, runs = 64 << 20, 30 * 16
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    body = packer.compress(rows) + packer.flush(zlib.Z_FULL_FLUSH)
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    zeros = packer.compress(bytes(run)) + packer.flush(zlib.Z_FULL_FLUSH)
+    last = zlib.compressobj(9, zlib.DEFLATED, -15).flush()
+    adler = zlib.adler32(rows)
+    low, high = adler & 0xFFFF, adler >> 16
+    high = (high + run * runs % 65521 * low) % 65521
+    stream = b"\x78\xda" + body + zeros * runs + last + struct.pack(">I", high << 16 | low)
+    with open(out, "wb") as f:
+        f.write(png[:8])
+        for kind, data in chunks:
+            if kind == b"IDAT":
+                break
+            f.write(chunk(kind, data))
+        for i in range(count):
+            f.write(chunk(b"IDAT", stream[i * len(stream) // count:(i + 1) * len(stream) // count]))
+        f.write(chunk(b"IEND", b""))
+
+
 def png_16bit_interlaced(source, out, side):
     """A valid side x side PNG, RGBA at 16 bits a channel, interlaced: the
     most a decoder spends on an image of that size. Every row is zeros."""
@@ -177,6 +209,7 @@ MAKERS = {
     "empty_idats": empty_idats,
     "text_chunks": text_chunks,
     "ztxt_bombs": ztxt_bombs,
+    "zeros_after_rows": zeros_after_rows,
     "png_16bit_interlaced": png_16bit_interlaced,
     "jpeg_many_scans": jpeg_many_scans,
     "tiny_metrics": tiny_metrics,
