@@ -28,6 +28,7 @@ void begin_game(GameState& game, const ScreenFit& fit, const Rng& seeded) {
     // for an early expose event outlines no cell.
     game.hover_column = -1;
     game.hover_row = -1;
+    game.hover_shown = false;
 
     const BoardGeometry geometry = board_geometry(game.fit.margin_x);
     game.board_left = geometry.board_left;
@@ -41,10 +42,20 @@ bool refit_game(GameState& game, int width, int height) {
         use_fit(game, game.began_fit);
     else
         use_fit(game, fit_screen_centred(width, height, game.canvas_width, VIRTUAL_HEIGHT));
+    map_pointer(game);
+    track_hover(game);
     // The picture on the screen was drawn for the old size.
     game.redraw = true;
     game.shown.valid = false;
     return true;
+}
+
+void map_pointer(GameState& game) {
+    float x = float(game.input.mouse_x);
+    float y = float(game.input.mouse_y);
+    al_transform_coordinates(&game.inverse_fit, &x, &y);
+    game.pointer_x = x;
+    game.pointer_y = y;
 }
 
 void start_play(GameState& game, ALLEGRO_TIMER* timer) {

@@ -41,13 +41,6 @@ CellCode cell_at(const Board& board, int column, int row) {
     return board.cells[size_t(column)][size_t(row)];
 }
 
-void track_hover(GameState& game) {
-    // Truncation toward zero on both the float and the division, so a pointer
-    // less than a cell left of or above the board still names column or row 0.
-    game.hover_column = int32_t(game.pointer_x - float(game.board_left)) / CELL_SIZE;
-    game.hover_row = int32_t(game.pointer_y - float(BOARD_TOP)) / CELL_SIZE;
-}
-
 // A press this tick takes the lead; without one, a leading key let go hands
 // it to another direction key still held.
 void read_direction_keys(GameState& game) {
@@ -152,6 +145,20 @@ void choose_step(GameState& game) {
 }
 
 } // namespace
+
+void track_hover(GameState& game) {
+    // Truncation toward zero on both the float and the division, so a pointer
+    // less than a cell left of or above the board still names column or row 0.
+    game.hover_column = int32_t(game.pointer_x - float(game.board_left)) / CELL_SIZE;
+    game.hover_row = int32_t(game.pointer_y - float(BOARD_TOP)) / CELL_SIZE;
+    // The outline, though, goes only where the pointer is: not on that column
+    // or row for a pointer beside the board, nor anywhere for one never seen.
+    const float right = float(game.board_left + CELL_SIZE * game.board.columns);
+    const float bottom = float(BOARD_TOP + CELL_SIZE * game.board.rows);
+    game.hover_shown = game.input.pointer_known && game.pointer_x >= float(game.board_left) &&
+                       game.pointer_x < right && game.pointer_y >= float(BOARD_TOP) &&
+                       game.pointer_y < bottom;
+}
 
 bool standing_on_destination(const Player& player) {
     return !player.stepping && player.column == player.target_column &&

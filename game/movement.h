@@ -42,5 +42,11 @@ struct KeyWalk {
 
 void update_player(GameState& game);
 
+// The hover cell under pointer_x and pointer_y, truncated toward zero so a
+// click less than a cell left of or above the board still names column or
+// row 0; and hover_shown, true only while the input knows the pointer and it
+// lies over the board itself. update_player starts with it; a refit calls it.
+void track_hover(GameState& game);
+
 // True when the character stands still on its destination.
 bool standing_on_destination(const Player& player);

@@ -211,7 +211,7 @@ void draw_hover_outline(const GameState& game) {
     const Board& board = game.board;
     const int c = game.hover_column;
     const int r = game.hover_row;
-    if (c < 0 || c >= board.columns || r < 0 || r >= board.rows)
+    if (!game.hover_shown || c < 0 || c >= board.columns || r < 0 || r >= board.rows)
         return;
     const float x = cell_x(game, float(c));
     const float y = cell_y(float(r));

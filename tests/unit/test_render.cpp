@@ -434,6 +434,7 @@ TEST_P(HoverTable, OutlineIs63WideAnd64TallInItsColour) {
     game.board.cells[2][2] = c.code;
     game.hover_column = 2;
     game.hover_row = 2;
+    game.hover_shown = true;
     draw();
     const int x = game.board_left + 128; // 157
     const int y = BOARD_TOP + 128;       // 142
@@ -468,9 +469,18 @@ TEST_F(Frame, NoOutlineBeforeTheFirstTickOrOffTheBoard) {
     for (int c : {-1, 9}) {
         game.hover_column = c;
         game.hover_row = c < 0 ? -1 : 0;
+        game.hover_shown = true;
         draw();
         EXPECT_EQ(count_colour(BLUE), 0) << "hover column " << c;
     }
+}
+
+TEST_F(Frame, NoOutlineOnACellThePointerIsNotOver) {
+    game.hover_column = 0;
+    game.hover_row = 0;
+    game.hover_shown = false;
+    draw();
+    EXPECT_EQ(count_colour(BLUE), 0);
 }
 
 TEST_F(Frame, ExitButtonIsHighlightedOnlyUnderThePointer) {
