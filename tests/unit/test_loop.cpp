@@ -400,7 +400,7 @@ struct KeyWalkGame : LoopGame {
 TEST_F(KeyWalkGame, AHeldKeyPassesATileByAndAStopPicksItUp) {
     lay_tiles({{1, 0}, {5, 5}, {6, 5}});
     feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_D));
-    ticks(15); // on past (1, 0), into the second step
+    ticks(20); // held past the delay: on past (1, 0), into the second step
     feed(key(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_D));
     ticks(30);
     EXPECT_EQ(game.board.player.column, 2) << "the step under way finished";
@@ -411,6 +411,18 @@ TEST_F(KeyWalkGame, AHeldKeyPassesATileByAndAStopPicksItUp) {
     EXPECT_EQ(game.board.player.column, 1);
     EXPECT_EQ(at(1, 0), 0) << "stopped on, picked up";
     EXPECT_TRUE(game.board.sets[0].slots[0].collected);
+}
+
+TEST_F(KeyWalkGame, ATapStillDownAsItsStepEndsPicksTheTileUpOnceLetGo) {
+    lay_tiles({{1, 0}, {5, 5}, {6, 5}});
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_RIGHT));
+    ticks(13); // the step ends on tick 11: down since, short of the delay
+    EXPECT_EQ(game.board.player.column, 1);
+    EXPECT_EQ(at(1, 0), word_tile_code(0, 0)) << "waiting on the tile, not stopped";
+    feed(key(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_RIGHT));
+    ticks(20);
+    EXPECT_EQ(game.board.player.column, 1) << "a tap walks one cell";
+    EXPECT_EQ(at(1, 0), 0) << "stopped on, picked up";
 }
 
 TEST_F(KeyWalkGame, AKeyHeldAsTheWindowLosesTheKeyboardStopsAfterItsStep) {
