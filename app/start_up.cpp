@@ -1,6 +1,5 @@
 #include "app/start_up.h"
 
-#include "files/archive.h"
 #include "files/places.h"
 #include "files/search_path.h"
 #include "platform/audio.h"
@@ -59,7 +58,7 @@ void mount_player_folder() {
 // zip, leaves the search path as it was. One the game will not use (see
 // files/archive.h) is named on standard error with the reason.
 void mount_archive(const std::string& archive) {
-    // Read at the very path that is mounted, not relative to the working directory.
+    // Opened at the path beside the executable, not relative to the working directory.
     const std::string refusal = mount_extra_archive(archive);
     if (!refusal.empty())
         say("Archive not used", archive + ": " + refusal);
@@ -144,7 +143,6 @@ bool start_up(const char* argv0, const DisplayRequest& request) {
     PHYSFS_permitSymbolicLinks(1);
     if (!mount_search_path())
         return false;
-    // Only now: the archive is read above through the standard file interface.
     al_set_physfs_file_interface();
     return true;
 }
@@ -159,6 +157,7 @@ void shut_down() {
         al_destroy_event_queue(event_queue);
     if (executable_dir)
         al_destroy_path(executable_dir);
+    unmount_extra_archive();
     frame_timer = nullptr;
     event_queue = nullptr;
     executable_dir = nullptr;

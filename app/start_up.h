@@ -6,10 +6,10 @@
 // asked for), frame_timer (1/60 s, stopped) and event_queue
 // (platform/display.h, platform/events.h), the non-premultiplied blender, and
 // PhysicsFS's search path (the player's own folder when it exists and can be
-// used, then "data" beside the executable, then "extradata.zip" when it may
-// be; a folder or archive passed over is named in one line on standard error)
-// with file access switched to it. Sound is started only through a driver
-// that writes no file. The X server's loss ends the process from then on
+// used, then "data" beside the executable) with file access switched to it,
+// and "extradata.zip" opened behind it when it may be used (a folder or
+// archive passed over is named in one line on standard error). Sound is started only through a
+// driver that writes no file. The X server's loss ends the process from then on
 // (platform/display_lost.h). shut_down releases whatever start_up managed to
 // create, so it is safe after a start-up that failed part-way.
 #pragma once

@@ -1,16 +1,16 @@
 #include "files/asset.h"
 
-#include "files/archive.h"
+#include "files/memory_file.h"
+#include "files/search_path.h"
 
 #include <allegro5/allegro.h>
 #include <physfs.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -75,84 +75,88 @@ bool physfs_files_in_use() {
     return !standard;
 }
 
-// A name that "extradata.zip" lists, though no mount serves it: the archive
-// is not used, or PhysicsFS refused the entry at its first look (its local
-// header). Null when the archive's directory does not list the name.
-const ZipEntry* unserved_archive_entry(const char* name) {
-    return extra_archive.path.empty() ? nullptr : find_zip_entry(extra_archive.index, name);
+// Where a name was found: check is what stands there; an entry of the
+// archive that may be read is in_archive, at index.
+struct Found {
+    AssetFileCheck check;
+    bool in_archive;
+    uint64_t index;
+};
+
+Found found(AssetFileCheck check) {
+    return {std::move(check), false, 0};
 }
 
-AssetFileCheck check_unserved_archive_entry(const ZipEntry& entry, PHYSFS_ErrorCode code) {
-    const std::string fault = archive_entry_fault(entry);
-    if (!extra_archive.mounted) {
-        if (!fault.empty())
-            return {AssetFileState::Refused, fault + ", so the archive is not used"};
+// A file the archive would have supplied, had it been used: what stopped it
+// is told with the file's own place in it when the archive lists the name.
+AssetFileCheck in_unused_archive(const ExtraArchive& archive, const char* name) {
+    if (archive.link == name)
+        return {AssetFileState::Refused, "a symbolic link inside the archive, which the game "
+                                         "does not follow, so the archive is not used"};
+    if (archive_lists(archive, name))
         return {AssetFileState::Refused,
-                "not read, because the archive is not used: " + extra_archive.refusal};
+                "not read, because the archive is not used: " + archive.refusal};
+    return {AssetFileState::Missing,
+            std::string(NOT_FOUND) + "; " + archive.path + " is not used: " + archive.refusal};
+}
+
+// No folder of the search path holds the name: the archive may.
+Found find_in_archive(const char* name) {
+    const ExtraArchive& archive = search_path_archive();
+    if (archive.path.empty() || (!archive.zip && archive.refusal.empty()))
+        return found({AssetFileState::Missing, NOT_FOUND});
+    if (!archive.zip)
+        return found(in_unused_archive(archive, name));
+    const ArchiveEntry entry = find_archive_entry(archive, name);
+    switch (entry.state) {
+    case ArchiveEntryState::Missing:
+        return found({AssetFileState::Missing, NOT_FOUND});
+    case ArchiveEntryState::Directory:
+        return found({AssetFileState::NotPlain, "a directory, not a file"});
+    case ArchiveEntryState::File:
+        break;
     }
-    if (!fault.empty())
-        return {AssetFileState::Refused, fault};
-    return {AssetFileState::Refused,
-            std::string("damaged inside the archive (") + PHYSFS_getErrorByCode(code) + ")"};
+    if (!entry.fault.empty())
+        return found({AssetFileState::Refused, entry.fault});
+    return {{AssetFileState::Plain, ""}, true, entry.index};
 }
 
-// Missing from every folder, and from the archive too: when the archive is
-// not used, that may be why, and the player is told.
-AssetFileCheck missing() {
-    if (extra_archive.refusal.empty())
-        return {AssetFileState::Missing, NOT_FOUND};
-    return {AssetFileState::Missing, std::string(NOT_FOUND) + "; " + extra_archive.path +
-                                         " is not used: " + extra_archive.refusal};
-}
-
-// An entry of the mounted archive, which PhysicsFS found: what stops the game
-// reading it, if anything.
-AssetFileCheck check_archive_entry(const char* name) {
-    const ZipEntry* entry = find_zip_entry(extra_archive.index, name);
-    if (!entry)
-        return {AssetFileState::Refused,
-                "not listed in the archive's directory as the game read it"};
-    const std::string fault = archive_entry_fault(*entry);
-    if (!fault.empty())
-        return {AssetFileState::Refused, fault};
-    return {AssetFileState::Plain, ""};
-}
-
-AssetFileCheck check_in_search_path(const char* name) {
+Found find_in_search_path(const char* name) {
     PHYSFS_Stat st;
     if (!PHYSFS_stat(name, &st)) {
         const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-        if (const ZipEntry* entry = unserved_archive_entry(name))
-            return check_unserved_archive_entry(*entry, code);
         if (code == PHYSFS_ERR_OK || code == PHYSFS_ERR_NOT_FOUND)
-            return missing();
+            return find_in_archive(name);
         if (code == PHYSFS_ERR_PERMISSION)
-            return {AssetFileState::Unreadable, "permission denied"};
-        return {AssetFileState::Unreadable, PHYSFS_getErrorByCode(code)};
+            return found({AssetFileState::Unreadable, "permission denied"});
+        return found({AssetFileState::Unreadable, PHYSFS_getErrorByCode(code)});
     }
     // PhysicsFS states a link itself, not what it leads to, and calls a named
     // pipe or a device just "other": the system is asked about the real file.
     const char* dir = PHYSFS_getRealDir(name);
     if (dir && is_directory(dir))
-        return check_path(std::string(dir) + "/" + name, NOT_FOUND);
-    // Inside the archive there are only files and directories: no link is
-    // followed there (the archive is not mounted when one of the game's names
-    // is one), and its other faults are told from its directory.
+        return found(check_path(std::string(dir) + "/" + name, NOT_FOUND));
     if (st.filetype == PHYSFS_FILETYPE_DIRECTORY)
-        return {AssetFileState::NotPlain, "a directory, not a file"};
+        return found({AssetFileState::NotPlain, "a directory, not a file"});
     if (st.filetype == PHYSFS_FILETYPE_OTHER)
-        return {AssetFileState::NotPlain, "not a plain file"};
-    if (dir && extra_archive.mounted && extra_archive.path == dir)
-        return check_archive_entry(name);
-    return {AssetFileState::Plain, ""};
+        return found({AssetFileState::NotPlain, "not a plain file"});
+    return found({AssetFileState::Plain, ""});
+}
+
+Found find_asset(const char* name) {
+    if (physfs_files_in_use())
+        return find_in_search_path(name);
+    return found(check_native_file(name));
 }
 
 } // namespace
 
 AssetFileCheck check_asset_file(const char* name) {
-    if (physfs_files_in_use())
-        return check_in_search_path(name);
-    return check_native_file(name);
+    return find_asset(name).check;
+}
+
+bool asset_in_archive(const char* name) {
+    return find_asset(name).in_archive;
 }
 
 const char* file_kind_name(unsigned mode) {
@@ -161,15 +165,6 @@ const char* file_kind_name(unsigned mode) {
             return k.name;
     }
     return "something else";
-}
-
-std::string file_error_text(int err) {
-    if (err == EACCES || err == EPERM)
-        return "permission denied";
-    std::string text = std::strerror(err);
-    if (!text.empty())
-        text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
 }
 
 AssetFileCheck check_native_file(const char* path) {
@@ -194,18 +189,48 @@ std::string open_failure_reason() {
     return err > 0 ? file_error_text(err) : "not found";
 }
 
+bool is_plain(const AssetFileCheck& check, std::string& why) {
+    if (check.state == AssetFileState::Plain)
+        return true;
+    why = check.state == AssetFileState::Unreadable ? "cannot be opened (" + check.reason + ")"
+                                                    : check.reason;
+    return false;
+}
+
+// The entry read whole, or to one byte past the cap, before any of it is
+// handed on: libzip tells a broken stream or a bad CRC only at the end.
+bool open_archive_entry(uint64_t index, size_t max_bytes, ALLEGRO_FILE*& file, int64_t& size,
+                        std::string& why) {
+    ArchiveRead read = read_archive_entry(search_path_archive(), index, max_bytes);
+    size = read.size;
+    if (!read.opened) {
+        why = "cannot be opened inside the archive (" + read.error + ")";
+        return false;
+    }
+    if (!read.error.empty()) {
+        why = short_read_fault(read.bytes.size(), read.size);
+        if (why.empty())
+            why = "damaged inside the archive (" + read.error + ")";
+        return false;
+    }
+    file = open_owned_memfile(std::move(read.bytes));
+    if (!file)
+        why = "cannot be opened (" + file_error_text(ENOMEM) + ")";
+    return file != nullptr;
+}
+
 } // namespace
 
-bool open_asset(const char* name, ALLEGRO_FILE*& file, int64_t& size, std::string& why) {
+bool open_asset(const char* name, size_t max_bytes, ALLEGRO_FILE*& file, int64_t& size,
+                std::string& why) {
     file = nullptr;
     size = -1;
     // Asked before the open, which would block on a named pipe.
-    const AssetFileCheck check = check_asset_file(name);
-    if (check.state != AssetFileState::Plain) {
-        why = check.state == AssetFileState::Unreadable ? "cannot be opened (" + check.reason + ")"
-                                                        : check.reason;
+    const Found place = find_asset(name);
+    if (!is_plain(place.check, why))
         return false;
-    }
+    if (place.in_archive)
+        return open_archive_entry(place.index, max_bytes, file, size, why);
     // Clears a stale PhysicsFS error, so a reason found after a failed open is
     // this open's own.
     if (PHYSFS_isInit())
@@ -229,7 +254,7 @@ std::string short_read_fault(uint64_t read, int64_t size) {
 bool read_asset(const char* name, size_t max_bytes, AssetBytes& out, std::string& why) {
     out = AssetBytes{{}, -1, false};
     ALLEGRO_FILE* file = nullptr;
-    if (!open_asset(name, file, out.size, why))
+    if (!open_asset(name, max_bytes, file, out.size, why))
         return false;
     // The size an archive declares for an entry may be anything: the bytes
     // themselves are counted, one past the cap telling a file over it.

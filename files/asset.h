@@ -1,20 +1,24 @@
 // The game's three assets by the names they are looked up under, what stands
 // at an asset's name, learnt without opening it, and the one way an asset is
-// read: read_asset, for the poems, the sheet and the font alike.
+// opened: open_asset, for the poems, the sheet and the font alike, and
+// read_asset over it for a file wanted whole.
 //
 // Opening a named pipe blocks until something writes to it, and a device such
 // as /dev/zero can be read for ever, so the game opens only plain files. These
 // checks follow symbolic links, as opening would, and say what is there
 // instead when it is not a plain file the game may read.
 //
-// check_asset_file looks the name up the way al_fopen is about to: through
+// check_asset_file looks the name up the way open_asset is about to: through
 // PhysicsFS when its file interface is in use on this thread (the player's
-// folder, the data directory, then the extra archive, whose entries are also
-// checked against its own directory, app/extra_archive), otherwise as a path
-// of the operating system. check_native_file does the latter alone. Neither
-// keeps anything; both return by value. read_asset asks check_asset_file, and
-// only then opens the file and reads it within the caller's cap.
+// folder, then the data directory), then in "extradata.zip" through libzip
+// (files/archive.h, the search path's archive), otherwise as a path of the
+// operating system. check_native_file does the latter alone. Neither keeps
+// anything; both return by value. An entry of the archive is read whole, within
+// the caller's cap, before open_asset hands it over as a file in memory
+// (files/memory_file.h), so a damaged entry is told before a loader sees it.
 #pragma once
+
+#include "files/error_text.h"
 
 #include <allegro5/allegro.h>
 
@@ -35,9 +39,9 @@ enum class AssetFileState {
     Missing,    // nothing by that name, or a link to nothing
     NotPlain,   // a directory, named pipe, device or socket
     Unreadable, // there, but may not be read (permission, an I/O error)
-    Refused,    // an entry of "extradata.zip" the game does not read: a link,
-                // encrypted, compressed by a method it cannot read, damaged,
-                // or in an archive that is not used
+    Refused,    // an entry of "extradata.zip" the game does not read: encrypted,
+                // compressed by a method it cannot read, or in an archive that
+                // is not used
 };
 
 struct AssetFileCheck {
@@ -49,15 +53,16 @@ struct AssetFileCheck {
 AssetFileCheck check_asset_file(const char* name);
 AssetFileCheck check_native_file(const char* path);
 
+// True when name is found as an entry of "extradata.zip" that may be read (no
+// folder of the search path holds it): it has no path a loader could open by
+// name, and is read through open_asset alone.
+bool asset_in_archive(const char* name);
+
 // What stands at a path that is not the plain file or the folder asked for,
 // by its mode (links followed): "a directory", "a named pipe (FIFO)", "a
 // device", "a socket", "a file"; "something else" for any other mode. The
 // folder checks of files/places say "<kind>, not a directory" with it.
 const char* file_kind_name(unsigned mode);
-
-// An error of the system in the player's words: "permission denied" for a
-// refused access, else the system's own text begun in lower case.
-std::string file_error_text(int err);
 
 // "<name>: <what is wrong>", for a check whose state is not Plain; for
 // Unreadable it reads "<name>: cannot be opened (<reason>)".
@@ -65,15 +70,20 @@ std::string asset_file_message(const char* name, const AssetFileCheck& check);
 
 // Opens the asset at name (an asset name, or a path when PhysicsFS's file
 // interface is not in use) for reading, once check_asset_file has found a
-// plain file there. True with file open and size as the file's place declares
-// it; the caller closes the file. False with why, in words that follow the
-// file's name: what check_asset_file found ("a named pipe (FIFO), not a
-// file") or "cannot be opened (<reason>)".
-bool open_asset(const char* name, ALLEGRO_FILE*& file, int64_t& size, std::string& why);
+// plain file there. max_bytes is the most the caller reads: an archive's entry
+// is read into memory up to one byte past it, and the file then holds that
+// much (the loaders tell a file over their cap by that byte). True with file
+// open and size as the file's place declares it; the caller closes the file.
+// False with why, in words that follow the file's name: what check_asset_file
+// found ("a named pipe (FIFO), not a file"), "cannot be opened (<reason>)", or
+// for an entry that could not be read to its end, short_read_fault's words or
+// "damaged inside the archive (<libzip's words>)".
+bool open_asset(const char* name, size_t max_bytes, ALLEGRO_FILE*& file, int64_t& size,
+                std::string& why);
 
 // For a file read to its end: "" when read bytes are all it declared, else
-// "damaged: it ends after N of its M bytes" (an archive entry whose data does
-// not inflate ends early, with no error, and what it holds would be blamed).
+// "damaged: it ends after N of its M bytes" (an archive entry may declare more
+// than its data holds, and what it holds would be blamed).
 std::string short_read_fault(uint64_t read, int64_t size);
 
 // The whole of an asset in memory: the font's, the sheet's.

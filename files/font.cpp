@@ -1,11 +1,13 @@
 #include "files/font.h"
 
 #include "files/asset.h"
+#include "files/memory_file.h"
 #include "readers/font_check.h"
 
 #include <allegro5/allegro_ttf.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,6 +52,20 @@ std::string fault_text(const FontCheck& check, int pixel_size) {
     return "the file is not a font the game can read";
 }
 
+// The loader keeps the file it opens and reads glyphs from it while the font
+// lives. An archive's entry has no name it could open: it is given the very
+// bytes checked, which closing the font frees. A file on disk is opened by
+// name, its checked bytes freed first, so a font of several sizes is not held
+// in memory once a size.
+ALLEGRO_FONT* open_checked_font(const char* name, AssetBytes& checked, int size, int flags) {
+    if (!asset_in_archive(name)) {
+        checked = {};
+        return al_load_ttf_font(name, size, flags);
+    }
+    ALLEGRO_FILE* bytes = open_owned_memfile(std::move(checked.bytes));
+    return bytes ? al_load_ttf_font_f(bytes, name, size, flags) : nullptr;
+}
+
 } // namespace
 
 ALLEGRO_FONT* load_checked_font(const char* name, int size, int flags, std::string* why) {
@@ -65,8 +81,8 @@ ALLEGRO_FONT* load_checked_font(const char* name, int size, int flags, std::stri
         if (check.fault != FontFault::None)
             reason = fault_text(check, pixel_size);
     }
+    ALLEGRO_FONT* font = reason.empty() ? open_checked_font(name, file, size, flags) : nullptr;
     file = {};
-    ALLEGRO_FONT* font = reason.empty() ? al_load_ttf_font(name, size, flags) : nullptr;
     if (!font && reason.empty())
         reason = "the file is not a font the game can read";
     if (why)

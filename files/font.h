@@ -8,7 +8,9 @@
 // within FONT_MAX_BYTES, checks its bytes (readers/font_check.h), then opens it
 // with FreeType on its own, sized as the font loader will size it, and
 // measures the em and the box round its glyphs from the size metrics:
-// nothing is rendered. Only then does the font loader open the file.
+// nothing is rendered. Only then does the font loader open the file, or, for
+// an entry of "extradata.zip", those same bytes from memory
+// (files/memory_file.h).
 //
 // The caller owns the font it returns and destroys it with al_destroy_font.
 #pragma once

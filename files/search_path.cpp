@@ -1,6 +1,6 @@
 #include "files/search_path.h"
 
-#include "files/archive.h"
+#include "files/asset.h"
 #include "files/places.h"
 
 #include <physfs.h>
@@ -8,6 +8,9 @@
 #include <cstring>
 
 namespace {
+
+// The one archive of the process, as PhysicsFS keeps its mounts.
+ExtraArchive extra_archive = {"", nullptr, "", false, "", {}};
 
 std::string last_physfs_error() {
     return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
@@ -37,12 +40,25 @@ std::string mount_data_dir(const std::string& dir) {
     return PHYSFS_mount(dir.c_str(), nullptr, 1) ? "" : last_physfs_error();
 }
 
+std::string mount_extra_archive(const std::string& path) {
+    close_extra_archive(extra_archive);
+    extra_archive = open_extra_archive(path, {POEM_FILE, ATLAS_FILE, FONT_FILE});
+    return extra_archive.silent ? "" : extra_archive.refusal;
+}
+
+void unmount_extra_archive() {
+    close_extra_archive(extra_archive);
+}
+
+const ExtraArchive& search_path_archive() {
+    return extra_archive;
+}
+
 std::string asset_path(const char* name) {
     const char* dir = PHYSFS_isInit() ? PHYSFS_getRealDir(name) : nullptr;
-    // PhysicsFS finds no entry of the archive it cannot read the local header
-    // of, and none of an archive it was never given; the archive's directory
-    // still says the file is there.
-    if (!dir && !extra_archive.path.empty() && find_zip_entry(extra_archive.index, name))
+    // A file no folder holds is the archive's when it lists it, whether the
+    // archive is used or not.
+    if (!dir && archive_lists(extra_archive, name))
         dir = extra_archive.path.c_str();
     if (!dir)
         return name;

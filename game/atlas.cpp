@@ -169,7 +169,7 @@ ALLEGRO_BITMAP* read_sheet(std::string* error) {
     ALLEGRO_FILE* file = nullptr;
     int64_t size = 0;
     std::string why;
-    if (!open_asset(ATLAS_FILE, file, size, why)) {
+    if (!open_asset(ATLAS_FILE, size_t(PNG_MAX_BYTES), file, size, why)) {
         set_error(error, why);
         return nullptr;
     }

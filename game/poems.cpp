@@ -99,7 +99,7 @@ bool load_poems(ALLEGRO_FONT* game_font, std::vector<HaikuEntry>& poems, std::st
     ALLEGRO_FILE* file = nullptr;
     int64_t size = 0;
     std::string why;
-    if (!open_asset(POEM_FILE, file, size, why))
+    if (!open_asset(POEM_FILE, POEM_READ_MAX_BYTES, file, size, why))
         return set_error(error, std::string(POEM_FILE) + ": " + why);
     std::vector<PoemFault> faults;
     PoemReader reader = start_poem_reader(size_t(LEVEL_COUNT), POEM_READ_MAX_BYTES, &faults);

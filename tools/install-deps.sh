@@ -22,7 +22,7 @@ run_packages=(
   liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev liballegro-audio5-dev
   liballegro-acodec5-dev liballegro-dialog5-dev liballegro-physfs5-dev libphysfs-dev libx11-dev
   libgl-dev
-  libpng-dev zlib1g-dev libfreetype-dev
+  libpng-dev zlib1g-dev libfreetype-dev libzip-dev
   # run: the OpenGL driver the game draws with (Mesa; software rendering where no GPU)
   libgl1-mesa-dri
 )

@@ -1,7 +1,8 @@
-// Zip archives made in memory for the tests of the archive reader and of
-// extradata.zip: stored members, each with the mode, host, flags, method and
-// local header a case needs, and the archive's shape (a prefix, a comment, the
-// zip64 form, a count that lies, a damaged record). Nothing is compressed.
+// Zip archives made in memory for the tests of the archive's door and of
+// extradata.zip: members stored as they are, or as bytes given (deflated by
+// the test), each with the mode, host, flags, method, CRC, declared size and
+// local header a case needs, and the archive's shape (a prefix, a comment,
+// the zip64 form, a count that lies, a damaged record).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,9 @@ struct Member {
     uint16_t method = 0;        // stored: the data as it is
     int local_method = -1;      // the local header's, when it differs
     uint32_t local_crc_xor = 0; // a local CRC that differs from the directory's
+    std::string stored;         // the bytes written in place of the data, when not empty
+    int64_t size = -1;          // the size both headers declare, when not the data's
+    uint32_t crc_xor = 0;       // a CRC wrong in both headers
 };
 
 struct Shape {
@@ -65,15 +69,17 @@ inline std::string build_zip(const std::vector<Member>& members, const Shape& sh
     const uint16_t needed = shape.zip64 ? 45 : 20;
     for (const Member& m : members) {
         const uint32_t local_at = uint32_t(out.size() - shape.prefix.size());
-        const uint32_t crc = crc32_of(m.data);
-        const uint32_t size32 = shape.zip64 ? 0xffffffff : uint32_t(m.data.size());
+        const uint32_t crc = crc32_of(m.data) ^ m.crc_xor;
+        const std::string& bytes = m.stored.empty() ? m.data : m.stored;
+        const uint64_t size = m.size >= 0 ? uint64_t(m.size) : m.data.size();
+        const uint32_t size32 = shape.zip64 ? 0xffffffff : uint32_t(size);
+        const uint32_t packed32 = shape.zip64 ? 0xffffffff : uint32_t(bytes.size());
         std::string extra;
         if (shape.zip64) {
             put16(extra, 1);
-            put16(extra, 24);
-            put64(extra, m.data.size());
-            put64(extra, m.data.size());
-            put64(extra, local_at);
+            put16(extra, 16);
+            put64(extra, size);
+            put64(extra, bytes.size());
         }
         put32(out, 0x04034b50);
         put16(out, needed);
@@ -81,11 +87,13 @@ inline std::string build_zip(const std::vector<Member>& members, const Shape& sh
         put16(out, m.local_method >= 0 ? uint32_t(m.local_method) : m.method);
         put32(out, 0);
         put32(out, crc ^ m.local_crc_xor);
-        put32(out, size32);
+        put32(out, packed32);
         put32(out, size32);
         put16(out, uint32_t(m.name.size()));
-        put16(out, 0);
-        out += m.name + m.data;
+        put16(out, uint32_t(extra.size()));
+        out += m.name;
+        out += extra;
+        out += bytes;
 
         put32(directory, shape.broken_record && directory.empty() ? 0x02014b51 : 0x02014b50);
         put16(directory, uint32_t(m.host) << 8 | 63);
@@ -94,7 +102,7 @@ inline std::string build_zip(const std::vector<Member>& members, const Shape& sh
         put16(directory, m.method);
         put32(directory, 0);
         put32(directory, crc);
-        put32(directory, size32);
+        put32(directory, packed32);
         put32(directory, size32);
         put16(directory, uint32_t(m.name.size()));
         put16(directory, uint32_t(extra.size()));
@@ -102,7 +110,7 @@ inline std::string build_zip(const std::vector<Member>& members, const Shape& sh
         put16(directory, 0);
         put16(directory, 0);
         put32(directory, m.mode << 16);
-        put32(directory, shape.zip64 ? 0xffffffff : local_at);
+        put32(directory, local_at);
         directory += m.name + extra;
     }
     const uint64_t dir_at = out.size() - shape.prefix.size();

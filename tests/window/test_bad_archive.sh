@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# An "extradata.zip" that PhysicsFS must not be given, or whose entries the
-# game must not read. "data" has no haiku.txt, so the poems are looked for in
-# the archive. An archive of more than 4,096 entries, or one in which a name
-# the game reads is a symbolic link (a chain of 65,000 or of 3,000 links, a
-# loop, a link to a folder), is not mounted: one line on stderr at start-up
-# says why, and Play names the archive and says it again. An encrypted entry,
-# one compressed by a method the game cannot read, and one whose local header
-# disagrees with the directory are each refused at Play with the archive
-# named and the cause in words, and so is one whose compressed data does not
-# inflate to the size the archive lists. A link under another name is
-# harmless, and an archive of 4,096 entries is used: both play. The CPU the
-# game spent up to the menu is printed as a figure, and its peak memory is
-# checked. The archives are made here, by bad_data/make_zip.py.
+# An "extradata.zip" the game must not use, or whose entries it must not
+# read. "data" has no haiku.txt, so the poems are looked for in the archive.
+# An archive whose end records declare more than 4,096 entries (a chain of
+# 65,000 links, 65,001 entries, 2,978 end records of 65,535 in its comment, a
+# zip64 record declaring 2^25 over a directory that is a hole in a sparse
+# file) is refused before libzip reads it; one libzip finds inconsistent (a
+# local header that disagrees with the directory), one with two entries of
+# one name (two notes.txt, notes.txt and the folder notes.txt/, an encrypted
+# haiku.txt and a plain one), one in which a name the game reads is a
+# symbolic link (a chain of 3,000, a loop, a link to a folder) is not used
+# either: one line on stderr at start-up says why, and Play names the archive
+# and says it again. An encrypted entry, one compressed by a method the game
+# cannot read, and one whose compressed data does not inflate are each
+# refused at Play with the archive named and the cause in words. A link under
+# another name is harmless, and an archive of 4,096 entries is used: both
+# play. The CPU the game spent up to the menu and the time from Play to the
+# box are printed as figures, and its peak memory is checked. The archives
+# are made here, by bad_data/make_zip.py.
 #
 # Every row is a game of its own: the archive is read once, at start-up, so
 # no row can follow another in one process.
@@ -32,6 +37,12 @@ make_archive() {
     mv "$BAD_DATA/haiku.txt" "$BAD_DIR/poems.txt"
     python3 "$MAKE_ZIP" "$BAD_DIR/extradata.zip" "$@" "$BAD_DIR/poems.txt"
 }
+# A zip64 end record declaring 2^25 entries over a directory of 1.5 GB that
+# is a hole in the file; "data" keeps no haiku.txt.
+make_zip64_declaring() {
+    mv "$BAD_DATA/haiku.txt" "$BAD_DIR/poems.txt"
+    python3 "$MAKE_ZIP" "$BAD_DIR/extradata.zip" zip64_declaring $((1 << 25))
+}
 # Info-ZIP's own encryption, with a password the game is never given.
 make_encrypted() {
     mv "$BAD_DATA/haiku.txt" "$BAD_DIR/haiku.txt"
@@ -45,17 +56,25 @@ cpu_ms() {
 
 ARCHIVE_REFUSED="in it is a symbolic link, which the game does not follow inside an archive"
 LINK_REFUSED="haiku.txt: a symbolic link inside the archive, which the game does not follow, so the archive is not used"
+NOT_READ="haiku.txt: not read, because the archive is not used:"
+NOT_FOUND="haiku.txt: not found in the game's data; BAD_ZIP is not used:"
+INCONSISTENT="a local header in it does not match the archive's directory, or the directory does not match its end (Zip archive inconsistent)"
 
 # case             | maker                      | said at start-up                                   | at Play: refused with this, or "plays"
 CASES="
-link_chain_65000   | make_archive chain 65000   | it lists 65001 entries, more than the 4096 the game reads | haiku.txt: not found in the game's data; BAD_ZIP is not used: it lists 65001 entries, more than the 4096 the game reads
+link_chain_65000   | make_archive chain 65000   | it lists 65001 entries, more than the 4096 the game reads | $NOT_FOUND it lists 65001 entries, more than the 4096 the game reads
 link_chain_3000    | make_archive chain 3000    | haiku.txt $ARCHIVE_REFUSED                          | $LINK_REFUSED
 link_loop          | make_archive loop          | haiku.txt $ARCHIVE_REFUSED                          | $LINK_REFUSED
 link_to_a_folder   | make_archive link_to_dir   | haiku.txt $ARCHIVE_REFUSED                          | $LINK_REFUSED
-entries_65001      | make_archive entries 65001 | it lists 65001 entries, more than the 4096 the game reads | haiku.txt: not found in the game's data; BAD_ZIP is not used: it lists 65001 entries, more than the 4096 the game reads
+entries_65001      | make_archive entries 65001 | it lists 65001 entries, more than the 4096 the game reads | $NOT_FOUND it lists 65001 entries, more than the 4096 the game reads
+end_records_65535  | make_archive end_records   | it lists 65535 entries, more than the 4096 the game reads | $NOT_FOUND it lists 65535 entries, more than the 4096 the game reads
+zip64_declaring_2_25 | make_zip64_declaring     | it lists 33554432 entries, more than the 4096 the game reads | $NOT_FOUND it lists 33554432 entries, more than the 4096 the game reads
+header_says_deflated | make_archive header_says 8 | $INCONSISTENT                                   | $NOT_READ $INCONSISTENT
+two_notes          | make_archive two_notes     | two entries are named notes.txt                     | $NOT_READ two entries are named notes.txt
+notes_and_folder   | make_archive notes_and_folder | two entries are named notes.txt and notes.txt/   | $NOT_READ two entries are named notes.txt and notes.txt/
+encrypted_then_plain | make_archive encrypted_then_plain | two entries are named haiku.txt            | $NOT_READ two entries are named haiku.txt
 encrypted          | make_encrypted             |                                                     | haiku.txt: encrypted inside the archive, and the game takes no password
 method_bzip2       | make_archive method 12     |                                                     | haiku.txt: compressed inside the archive by a method the game does not read (method 12; it reads stored and deflated entries)
-header_says_deflated | make_archive header_says 8 |                                                   | haiku.txt: damaged inside the archive: its local header does not match the archive's directory
 deflate_damaged    | make_archive bad_deflate   |                                                     | haiku.txt: damaged: it ends after
 link_elsewhere     | make_archive link_beside   |                                                     | plays
 entries_4096       | make_archive entries 4096  |                                                     | plays

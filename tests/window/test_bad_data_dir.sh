@@ -12,7 +12,7 @@
 # server without OpenGL, or with a screen of 8-bit colour, after a box that
 # names that cause.
 #
-# Launches. The archive is read, and "data" mounted, at start-up, and the
+# Launches. The archive is opened, and "data" mounted, at start-up, and the
 # timer and the queue are made there: each of those rows starts a game of its
 # own. The files the player may not read are found at Play, so those rows
 # share one game (then Escape ends it with status 0: unreadable_quit).

@@ -103,11 +103,11 @@ for row in "${fields[@]}"; do
     [ "$actual" = "$value" ] || win_fail "$(basename "$package"): $field is '$actual', expected '$value'"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-# The libraries the game cannot start without, as dpkg-shlibdeps names them,
-# the dialog add-on's, which it opens only to show an error, and its data of
-# the very same version.
+# The libraries the game cannot start without, as dpkg-shlibdeps names them
+# (libzip's reads "extradata.zip"), the dialog add-on's, which it opens only
+# to show an error, and its data of the very same version.
 for dependency in 'liballegro5\.2' 'liballegro-ttf5\.2' 'liballegro-image5\.2' 'liballegro-physfs5\.2' \
-    'liballegro-dialog5\.2' "plumrae-data \\(= ${version//./\\.}\\)"; do
+    'libzip4' 'liballegro-dialog5\.2' "plumrae-data \\(= ${version//./\\.}\\)"; do
     grep -Eq "(^|, )$dependency( |,|$)" <<<"$depends" || win_fail "Depends lacks $dependency: $depends"
 done
 # The checker comes with the game, whose data link it reads the font through;
