@@ -227,7 +227,10 @@ bool set_up_game(GameState& game, const PreviewRequest& request,
     std::string font_why;
     game.game_font = load_checked_font(request.font_path.c_str(), GAME_FONT_SIZE,
                                        ALLEGRO_TTF_MONOCHROME, &font_why);
-    if (!game.game_font) {
+    if (game.game_font)
+        game.keys_font = load_checked_font(request.font_path.c_str(), KEYS_FONT_SIZE,
+                                           ALLEGRO_TTF_MONOCHROME, &font_why);
+    if (!game.keys_font) {
         *why = request.font_path + ": cannot be loaded as a font: " + font_why;
         return false;
     }

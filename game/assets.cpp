@@ -29,7 +29,9 @@ bool load_game_font(GameState& game, std::string* error) {
     // is drawn with it.
     std::string why;
     game.game_font = load_checked_font(FONT_FILE, GAME_FONT_SIZE, ALLEGRO_TTF_MONOCHROME, &why);
-    return game.game_font || asset_failure(error, FONT_FILE, why);
+    if (game.game_font)
+        game.keys_font = load_checked_font(FONT_FILE, KEYS_FONT_SIZE, ALLEGRO_TTF_MONOCHROME, &why);
+    return game.keys_font || asset_failure(error, FONT_FILE, why);
 }
 
 bool load_game_poems(GameState& game, std::string* error) {

@@ -75,6 +75,10 @@ void end_game(GameState& game, ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue)
         al_destroy_font(game.game_font);
         game.game_font = nullptr;
     }
+    if (game.keys_font) {
+        al_destroy_font(game.keys_font);
+        game.keys_font = nullptr;
+    }
     if (timer)
         al_stop_timer(timer);
     // Late ticks and the key-up of the key that ended the game must not reach

@@ -74,9 +74,11 @@ struct GameState {
     Rng rng;
 
     // The assets (game/assets, game/poems, game/atlas), loaded after
-    // begin_game and released by end_game.
+    // begin_game and released by end_game: the poems, the font of the poems
+    // and the font of the poem screen's line of keys, and the sprites.
     std::vector<HaikuEntry> poems;
     ALLEGRO_FONT* game_font;
+    ALLEGRO_FONT* keys_font;
     TileAtlas atlas;
 
     // The board (game/board) and the virtual x of its left edge; its player is

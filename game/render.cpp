@@ -268,8 +268,15 @@ void draw_poem_screen(const GameState& game) {
         use_poem_text_place(game, poem_verse_place(game, i), &x, &y);
         al_draw_text(game.game_font, white(), x, y, 0, poem.lines[i]);
     }
-    // The exit button comes next, under the fit alone.
+    // The line of keys, and then the exit button, under the fit alone.
     al_use_transform(&game.fit.transform);
+    if (game.keys_font) {
+        // Opaque, where the menu blends white at 96 over black: the same
+        // grey, which OpenGL and the software renderer then agree on.
+        const ALLEGRO_COLOR grey = al_map_rgb(POEM_KEYS_GREY, POEM_KEYS_GREY, POEM_KEYS_GREY);
+        al_draw_text(game.keys_font, grey, game.canvas_width * 0.5f, POEM_KEYS_TOP,
+                     ALLEGRO_ALIGN_CENTRE, POEM_KEYS_TEXT);
+    }
 }
 
 void draw_exit_button(const GameState& game) {

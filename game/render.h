@@ -16,9 +16,18 @@
 struct GameState;
 
 // The poem screen's layout in virtual units: the bottom edge of the title
-// card and the tops of the three verses.
+// card, the tops of the three verses, and the top of the line of keys below
+// them.
 constexpr float POEM_CARD_BOTTOM = 124.0f;
 constexpr float POEM_VERSE_TOP[3] = {157.0f, 190.0f, 223.0f};
+constexpr float POEM_KEYS_TOP = 286.0f;
+
+// The poem screen's line of keys: how to go on, for a player who has only
+// the keyboard, or who does not know a click does it. Drawn on the poem
+// screen alone, with the keys font, in the grey the title menu's key lines
+// show on black.
+constexpr char POEM_KEYS_TEXT[] = "A click, Enter or Space goes on";
+constexpr unsigned char POEM_KEYS_GREY = 96;
 struct Particle;
 
 // Where the poem screen puts its card or one of its verses: drawn from (x, y)

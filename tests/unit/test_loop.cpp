@@ -1008,11 +1008,13 @@ TEST_P(StartTable, FailureNamesTheFileAndLeavesNothingBehind) {
     } else {
         EXPECT_TRUE(started) << error;
         EXPECT_NE(game.game_font, nullptr);
+        EXPECT_NE(game.keys_font, nullptr);
         EXPECT_FALSE(game.poems.empty());
         EXPECT_NE(game.atlas.sheet, nullptr);
     }
     end_game(game, nullptr, nullptr);
     EXPECT_EQ(game.game_font, nullptr);
+    EXPECT_EQ(game.keys_font, nullptr);
     EXPECT_TRUE(game.poems.empty());
     EXPECT_EQ(game.atlas.sheet, nullptr);
 }

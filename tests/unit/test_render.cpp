@@ -644,6 +644,35 @@ TEST_F(PoemScreen, ACardWiderThanTheCanvasIsShrunkOnItsBottomEdge) {
     EXPECT_EQ(pixel(320, 125), BLACK);
 }
 
+TEST_F(PoemScreen, TheLineOfKeysShowsBelowThePoemAndOnlyThere) {
+    const Rgb grey = {POEM_KEYS_GREY, POEM_KEYS_GREY, POEM_KEYS_GREY};
+    const char* verses[3] = {"an old silent pond", "a frog jumps in", "splash! silence again"};
+    show_poem(verses);
+    game.keys_font = al_load_ttf_font(PLUMRAE_DATA_DIR "/jap.otf", -15, ALLEGRO_TTF_MONOCHROME);
+    ASSERT_NE(game.keys_font, nullptr);
+    draw();
+    const int top = int(POEM_KEYS_TOP), bottom = top + 20;
+    int count = 0, left = 9999, right = -1, outside = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (pixel(x, y) != grey)
+                continue;
+            ++count;
+            outside += y < top || y >= bottom;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    EXPECT_GT(count, 100) << "the line is drawn";
+    EXPECT_EQ(outside, 0) << "on its own row, below the third verse";
+    EXPECT_NEAR((left + right) / 2.0f, 320.0f, 3.0f);
+    EXPECT_GT(white_span(223, 256).first, 0) << "the third verse where it was";
+    EXPECT_EQ(white_span(256, 480).first, -1) << "nothing white below it";
+    game.flags &= ~POEM_REVEALED;
+    draw();
+    EXPECT_EQ(count_colour(grey), 0) << "not on the board screen";
+}
+
 TEST_F(PoemScreen, ExitHighlightShowsOnThePoemScreenToo) {
     const char* verses[3] = {"a", "b", "c"};
     show_poem(verses);

@@ -3,7 +3,8 @@
 # a player's collection whose first poem mixes kanji, kana and Latin text,
 # one verse wider than the screen (which the game draws smaller, whole and
 # centred), is played in the real game at 1280x800 under Xvfb until that poem
-# shows, and the checker's --preview picture of it at the same size is
+# shows, under it a grey line of the keys that go on (drawn on no other
+# screen), and the checker's --preview picture of it at the same size is
 # compared with the screenshot pixel by pixel. The checker draws into memory
 # bitmaps with Allegro's software renderer, so that it needs no display, and
 # the game through OpenGL. Both scale the same monochrome glyphs and the same
@@ -37,6 +38,11 @@ win_wait_window || win_fail "no game window"
 win_pointer_into 100 100
 win_wait_colour '#FFFFFF' '' 30 || win_fail "the title menu never came up"
 game_start_play || game_fail "Play did not show a board"
+# The poem screen's line of keys is drawn in a grey (POEM_KEYS_GREY) of its
+# own, and only on the poem screen.
+keys_grey='#606060'
+[ "$(win_count_colour "xwd:$GAME_SHOT" "$keys_grey")" -eq 0 ] ||
+    game_fail "the poem screen's line of keys is drawn on the board"
 game_reveal_poem || game_fail "the poem was not revealed"
 sleep 0.3
 game_look
@@ -52,6 +58,16 @@ read -r vx _ vw _ < <(win_colour_box "$WIN_TMP/verse.png" '#FFFFFF')
     [ $((2 * vx + vw - width)) -le 4 ] && [ $((width - 2 * vx - vw)) -le 4 ] ||
     game_fail "the wide verse is not whole on the screen, centred: it spans $vx to $((vx + vw))"
 echo "ok: the verse wider than the screen is drawn whole, from $vx to $((vx + vw))"
+
+# Below the poem, centred, one line says how to go on (POEM_KEYS_TOP, 286
+# units; the third verse ends by 256).
+read -r _ keys_top < <(game_px 0 286)
+read -r _ poem_end < <(game_px 0 256)
+read -r kx ky kw kh < <(win_colour_box "$WIN_TMP/game.png" "$keys_grey")
+[ "$kw" -gt 0 ] && [ "$ky" -ge "$poem_end" ] && [ "$ky" -le $((keys_top + 6)) ] && [ "$kh" -le 30 ] &&
+    [ $((2 * kx + kw - width)) -le 6 ] && [ $((width - 2 * kx - kw)) -le 6 ] ||
+    game_fail "no line of keys centred below the poem (grey at $kx $ky $kw $kh)"
+echo "ok: the line of keys is drawn below the poem, at $kx $ky, $kw x $kh, and not on the board"
 
 win_key Escape
 win_wait_colour '#FFFFFF' '' 15 || win_fail "no title menu after Escape"
