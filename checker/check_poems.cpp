@@ -361,7 +361,7 @@ PoemForm count_poem(const PoemRecord& record, FormSources& sources) {
         if (form.neither[v]) {
             form.verses[v] = VerseCount{false, 0, false, "", "neither Japanese nor English"};
         } else if (languages[v] == VerseLanguage::English) {
-            form.verses[v] = count_syllables(verse, sources.dictionary, HAIKU_FORM[v]);
+            form.verses[v] = count_syllables(verse, sources.dictionary);
         } else {
             std::vector<JapaneseToken> tokens;
             if (!sources.mecab_open || !analyse_verse(sources.mecab, verse, tokens))
