@@ -20,7 +20,11 @@
 #include "files/font.h"
 #include "files/game_texts.h"
 #include "files/places.h"
+#include "game/assets.h"
 #include "game/levels.h"
+#include "game/poems.h"
+#include "game/render.h"
+#include "platform/screen_fit.h"
 #include "readers/poem_reader.h"
 #include "checker/mecab_analyser.h"
 #include "checker/poem_form.h"
@@ -33,6 +37,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -222,6 +227,34 @@ int report_missing_glyphs(const FontFace& font, const std::string& font_path,
     return problems;
 }
 
+// Each title and verse the game draws smaller, to fit the width of the
+// narrowest screen it plays on (4:3, where the canvas is VIRTUAL_WIDTH units
+// across, as on any narrower one), with the factor: a warning, since the poem
+// can still be read. Measured as the poem screen measures them: a title by
+// its card, a verse by its text.
+void report_shrunk_lines(ALLEGRO_FONT* font, const std::vector<PoemRecord>& records) {
+    for (size_t r = 0; r < records.size(); ++r) {
+        const std::string* lines[LINES_PER_RECORD] = {&records[r].title, &records[r].verses[0],
+                                                      &records[r].verses[1], &records[r].verses[2]};
+        for (int l = 0; l < LINES_PER_RECORD; ++l) {
+            ALLEGRO_USTR_INFO info;
+            const ALLEGRO_USTR* us = al_ref_buffer(&info, lines[l]->data(), lines[l]->size());
+            int bbx, bby, width, bbh;
+            if (l == 0)
+                width = title_card_width(font, us);
+            else
+                al_get_ustr_dimensions(font, us, &bbx, &bby, &width, &bbh);
+            const float scale = poem_fit_scale(float(width), VIRTUAL_WIDTH);
+            if (scale >= 1.0f)
+                continue;
+            std::printf("  line %zu: wider than a 4:3 screen, so the game draws the %s at %.2f of "
+                        "its size, a warning\n",
+                        r * LINES_PER_RECORD + l + 1, l == 0 ? "title card" : "verse",
+                        std::floor(double(scale) * 100.0) / 100.0);
+        }
+    }
+}
+
 // A blank line is legal but almost always a slip: it shifts every later poem
 // by one line, so titles turn into verses from there on.
 int report_blank_lines(const std::vector<PoemRecord>& records) {
@@ -330,7 +363,7 @@ PoemForm count_poem(const PoemRecord& record, FormSources& sources) {
         if (form.neither[v]) {
             form.verses[v] = VerseCount{false, 0, false, "", "neither Japanese nor English"};
         } else if (languages[v] == VerseLanguage::English) {
-            form.verses[v] = count_syllables(verse, sources.dictionary, HAIKU_FORM[v]);
+            form.verses[v] = count_syllables(verse, sources.dictionary);
         } else {
             std::vector<JapaneseToken> tokens;
             if (!sources.mecab_open || !analyse_verse(sources.mecab, verse, tokens))
@@ -576,6 +609,11 @@ int main(int argc, char** argv) {
     problems += report_blank_lines(records);
     std::set<int32_t> missing;
     problems += report_missing_glyphs(font.face, options.font, records, missing);
+    std::string why;
+    if (ALLEGRO_FONT* drawn = load_font_from(font, GAME_FONT_SIZE, GAME_FONT_FLAGS, &why)) {
+        report_shrunk_lines(drawn, records);
+        al_destroy_font(drawn);
+    }
     problems += report_form(forms, options.strict);
 
     const bool previewed =

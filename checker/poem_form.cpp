@@ -3,7 +3,6 @@
 #include "readers/utf8.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstdint>
 #include <cstring>
 
@@ -518,23 +517,33 @@ WordCount count_word(const std::u32string& written, const SoundDictionary& dicti
     return count_unknown(key, written, accented, dictionary);
 }
 
-// The sums that some choice of each word's pronunciations makes.
-const size_t MAX_SUM = 512;
-using Sums = std::bitset<MAX_SUM>;
-
-std::string describe_word(const WordCount& w, int chosen) {
-    std::string out = w.shown + (w.estimated ? " ~" : " ") + std::to_string(chosen);
-    std::string others;
+// A word as the verse shows it: its count, by its first pronunciation, and
+// the others beside it, each once, in the dictionary's order.
+std::string describe_word(const WordCount& w) {
+    const int usual = w.syllables.front();
+    std::string out = w.shown + (w.estimated ? " ~" : " ") + std::to_string(usual);
+    std::vector<int> others;
     for (int s : w.syllables)
-        if (s != chosen && others.find(std::to_string(s)) == std::string::npos)
-            others += (others.empty() ? "" : ", ") + std::to_string(s);
-    if (!w.via.empty() && !others.empty())
-        return out + " (" + w.via + "; or " + others + ")";
+        if (s != usual && std::find(others.begin(), others.end(), s) == others.end())
+            others.push_back(s);
+    std::string variants;
+    for (int s : others)
+        variants += (variants.empty() ? "or " : ", or ") + std::to_string(s);
+    if (!w.via.empty() && !variants.empty())
+        return out + " (" + w.via + "; " + variants + ")";
     if (!w.via.empty())
         return out + " (" + w.via + ")";
-    if (!others.empty())
-        return out + " (or " + others + ")";
+    if (!variants.empty())
+        return out + " (" + variants + ")";
     return out;
+}
+
+// A small kana or a voicing mark that starts a mora had no kana before it
+// in its token.
+bool starts_with_small_kana(const std::string& mora) {
+    size_t pos = 0;
+    const CharKind kind = char_kind(next_utf8(mora, pos));
+    return kind == CharKind::SmallKana || kind == CharKind::KanaMark;
 }
 
 } // namespace
@@ -598,29 +607,42 @@ bool split_morae(const std::string& kana, std::vector<std::string>& morae) {
 
 VerseCount count_morae(const std::vector<JapaneseToken>& tokens) {
     VerseCount verse{true, 0, false, "", ""};
+    std::vector<TokenReading> parts;
+    // The token before ended in a mora, with nothing silent between.
+    bool after_kana = false;
     for (const JapaneseToken& token : join_digits(tokens)) {
-        const TokenReading r = read_token(token);
+        TokenReading r = read_token(token);
         if (!r.read) {
             verse.counted = false;
             verse.why_not += (verse.why_not.empty() ? "" : "; ") + r.why_not;
+        }
+        if (!r.read || r.morae.empty()) {
+            after_kana = false;
             continue;
         }
-        if (r.morae.empty())
-            continue;
-        verse.count += int(r.morae.size());
-        verse.estimated = verse.estimated || r.estimated;
-        verse.how += (verse.how.empty() ? "" : " ") + std::string(r.estimated ? "~" : "") +
-                     join_morae(r.morae);
+        // The analyser may cut a word between a kana and its small kana
+        // (ニ | ャン): the small kana joins it across the cut, as within a token.
+        if (after_kana && starts_with_small_kana(r.morae.front())) {
+            parts.back().morae.back() += r.morae.front();
+            parts.back().estimated = parts.back().estimated || r.estimated;
+            r.morae.erase(r.morae.begin());
+        }
+        after_kana = true;
+        if (!r.morae.empty())
+            parts.push_back(r);
     }
-    if (!verse.counted) {
-        verse.count = 0;
-        verse.how.clear();
+    if (!verse.counted)
+        return verse;
+    for (const TokenReading& part : parts) {
+        verse.count += int(part.morae.size());
+        verse.estimated = verse.estimated || part.estimated;
+        verse.how += (verse.how.empty() ? "" : " ") + std::string(part.estimated ? "~" : "") +
+                     join_morae(part.morae);
     }
     return verse;
 }
 
-VerseCount count_syllables(const std::string& verse, const SoundDictionary& dictionary,
-                           int wanted) {
+VerseCount count_syllables(const std::string& verse, const SoundDictionary& dictionary) {
     std::vector<WordCount> words;
     for (const std::u32string& written : english_words(verse))
         words.push_back(count_word(written, dictionary));
@@ -636,37 +658,12 @@ VerseCount count_syllables(const std::string& verse, const SoundDictionary& dict
         result.estimated = false;
         return result;
     }
-    // reach[i]: the sums the first i words can make.
-    std::vector<Sums> reach(words.size() + 1);
-    reach[0].set(0);
-    int usual = 0;
+    // Each word as the dictionary says it first, whatever the form asks:
+    // its other pronunciations are shown, never taken to make a verse fit.
     for (size_t i = 0; i < words.size(); ++i) {
-        for (int s : words[i].syllables)
-            if (s >= 0 && size_t(s) < MAX_SUM)
-                reach[i + 1] |= reach[i] << size_t(s);
-        usual += words[i].syllables[0];
+        result.count += words[i].syllables.front();
+        result.how += (i ? ", " : "") + describe_word(words[i]);
     }
-    // The usual pronunciations' sum unless another choice comes nearer.
-    int total = usual;
-    for (int s = 0; size_t(s) < MAX_SUM; ++s)
-        if (reach.back().test(size_t(s)) && std::abs(s - wanted) < std::abs(total - wanted))
-            total = s;
-    result.count = total;
-    // Back from the last word, each the first of its pronunciations that
-    // leaves a sum the words before it can make.
-    std::vector<int> chosen(words.size());
-    int left = total;
-    for (size_t i = words.size(); i-- > 0;) {
-        for (int s : words[i].syllables) {
-            if (s <= left && reach[i].test(size_t(left - s))) {
-                chosen[i] = s;
-                break;
-            }
-        }
-        left -= chosen[i];
-    }
-    for (size_t i = 0; i < words.size(); ++i)
-        result.how += (i ? ", " : "") + describe_word(words[i], chosen[i]);
     return result;
 }
 

@@ -11,7 +11,8 @@
 //
 // The rules a writer should know, decided here:
 // - Japanese: each kana is a mora; a small ゃゅょぁぃぅぇぉゎ (or its
-//   katakana) joins the kana before it; ん, っ and ー are a mora each.
+//   katakana) joins the kana before it, also where the analyser cut the
+//   two into tokens of their own (に | ゃん); ん, っ and ー are a mora each.
 //   Punctuation and spaces are silent. Kanji are read by the analyser.
 // - Digits in either language are read as a cardinal number (17 as
 //   ジュウナナ or "seventeen"; 1945 as "one thousand nine hundred
@@ -21,6 +22,9 @@
 // - Latin letters in a Japanese verse: a word in capitals (NHK, SL) is spelt
 //   out with the letters' Japanese names, estimated; any other word in Latin
 //   letters has no reading there, so the verse is not counted.
+// - English: a word counts as the dictionary's first pronunciation says; its
+//   others are shown beside the count, never taken to bring a verse to the
+//   form (every 3, or 2; fire 2, or 1; interest 2, or 3).
 // - English: a hyphenated word the dictionary lacks is counted part by part;
 //   "'s" after a word the dictionary lacks adds a syllable after a hissing
 //   sound (rose's) and none otherwise; a word with a letter outside English
@@ -87,9 +91,9 @@ VerseCount count_morae(const std::vector<JapaneseToken>& tokens);
 bool split_morae(const std::string& kana, std::vector<std::string>& morae);
 
 // The syllables of an English verse. Where the dictionary gives a word more
-// than one pronunciation, the count is the one nearest wanted that some
-// choice of them makes (every as 2 or 3, fire as 1 or 2).
-VerseCount count_syllables(const std::string& verse, const SoundDictionary& dictionary, int wanted);
+// than one pronunciation, the word counts as the first says, and the others
+// are shown beside it ("every 3 (or 2)"): never chosen to fit the form.
+VerseCount count_syllables(const std::string& verse, const SoundDictionary& dictionary);
 
 // The keys count_syllables may look a verse's words up by: each word, and the
 // parts and bases it falls back on.

@@ -107,22 +107,20 @@ void mark_missing(ALLEGRO_FONT* font, const std::string& text, float x, float y,
 void mark_poem(const GameState& game, const HaikuEntry& poem, const std::set<int32_t>& missing) {
     if (missing.empty() || !game.game_font)
         return;
-    al_use_transform(&game.fit.transform);
     const float unit = game.fit.transform.m[0][0];
-    const float visible_width = VIRTUAL_WIDTH + 2.0f * game.fit.margin_x;
+    float x = 0.0f, y = 0.0f;
     if (poem.card) {
         int bbx, bby, bbw, bbh;
         al_get_ustr_dimensions(game.game_font, poem.title, &bbx, &bby, &bbw, &bbh);
-        const float cw = float(al_get_bitmap_width(poem.card));
-        const float ch = float(al_get_bitmap_height(poem.card));
-        const float left = std::trunc((visible_width - cw) * 0.5f) + TITLE_CARD_MARGIN - float(bbx);
-        const float top = POEM_CARD_BOTTOM - ch + TITLE_CARD_MARGIN - float(bby);
-        mark_missing(game.game_font, al_cstr(poem.title), left, top, missing, unit);
+        const PoemTextPlace card = poem_card_place(game);
+        use_poem_text_place(game, card, &x, &y);
+        mark_missing(game.game_font, al_cstr(poem.title), x + float(TITLE_CARD_MARGIN - bbx),
+                     y + float(TITLE_CARD_MARGIN - bby), missing, unit * card.scale);
     }
     for (int i = 0; i < VERSES_PER_POEM; ++i) {
-        const float width = float(al_get_text_width(game.game_font, poem.lines[i]));
-        mark_missing(game.game_font, poem.lines[i], (visible_width - width) * 0.5f,
-                     POEM_VERSE_TOP[i], missing, unit);
+        const PoemTextPlace verse = poem_verse_place(game, i);
+        use_poem_text_place(game, verse, &x, &y);
+        mark_missing(game.game_font, poem.lines[i], x, y, missing, unit * verse.scale);
     }
     al_use_transform(&game.identity);
 }
@@ -227,8 +225,11 @@ bool set_up_game(GameState& game, const PreviewRequest& request,
                fit_screen_to_size(request.width, request.height, VIRTUAL_WIDTH, VIRTUAL_HEIGHT),
                rng);
     std::string font_why;
+    const GameTextRow& keys = game_text(GameText::PoemKeys);
     game.game_font = load_font_from(*request.font, GAME_FONT_SIZE, GAME_FONT_FLAGS, &font_why);
-    if (!game.game_font) {
+    if (game.game_font)
+        game.keys_font = load_font_from(*request.font, keys.size, keys.flags, &font_why);
+    if (!game.keys_font) {
         *why = request.font->name + ": cannot be loaded as a font: " + font_why;
         return false;
     }

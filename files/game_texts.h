@@ -31,6 +31,7 @@ enum class GameText {
     QuitChosen,
     WalkKeys,
     ScreenKeys,
+    PoemKeys,
     Poems,
     Captions,
 };
@@ -55,6 +56,9 @@ inline constexpr GameTextRow GAME_TEXTS[] = {
     // how to go on from a poem, how to get a window, how to leave.
     {GameText::WalkKeys,    "the title menu",                      "Arrows or W A S D walk    Enter puts a poem away",           -15,  0},
     {GameText::ScreenKeys,  "the title menu",                      "F11 or Alt+Enter: a window or full screen    Escape leaves", -15,  0},
+    // Below a poem, how to go on, for a player who has only the keyboard or
+    // does not know that a click does it.
+    {GameText::PoemKeys,    "the poem screen",                     "A click, Enter or Space goes on",                             -15,  ALLEGRO_TTF_MONOCHROME},
     {GameText::Poems,       "the poems",                           "",                                                            -30,  ALLEGRO_TTF_MONOCHROME},
     {GameText::Captions,    "the collection checker's captions",  "0123456789 -?",                                               -16,  0},
 };

@@ -37,9 +37,12 @@ bool load_game_font(GameState& game, const std::vector<PoemRecord>& records, std
     FontFile file;
     if (!open_font_file(FONT_FILE, texts, file, &why))
         return asset_failure(error, FONT_FILE, why);
+    const GameTextRow& keys = game_text(GameText::PoemKeys);
     game.game_font = load_font_from(file, GAME_FONT_SIZE, GAME_FONT_FLAGS, &why);
+    if (game.game_font)
+        game.keys_font = load_font_from(file, keys.size, keys.flags, &why);
     close_font_file(file);
-    return game.game_font || asset_failure(error, FONT_FILE, why);
+    return game.keys_font || asset_failure(error, FONT_FILE, why);
 }
 
 bool load_game_poems(std::vector<PoemRecord>& records, std::string* error) {

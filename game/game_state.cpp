@@ -30,6 +30,7 @@ void begin_game(GameState& game, const ScreenFit& fit, const Rng& seeded) {
     game.hover_row = -1;
     // Made by the first board frame, on the target it draws on.
     game.board_layer = BoardLayer{nullptr, true};
+    game.hover_shown = false;
 
     const BoardGeometry geometry = board_geometry(game.fit.margin_x);
     game.board_left = geometry.board_left;
@@ -43,12 +44,22 @@ bool refit_game(GameState& game, int width, int height) {
         use_fit(game, game.began_fit);
     else
         use_fit(game, fit_screen_centred(width, height, game.canvas_width, VIRTUAL_HEIGHT));
+    map_pointer(game);
+    track_hover(game);
     // The picture on the screen, and the cells' layer, were drawn for the old
     // fit.
     game.redraw = true;
     game.shown.valid = false;
     mark_board_layer_stale(game.board_layer);
     return true;
+}
+
+void map_pointer(GameState& game) {
+    float x = float(game.input.mouse_x);
+    float y = float(game.input.mouse_y);
+    al_transform_coordinates(&game.inverse_fit, &x, &y);
+    game.pointer_x = x;
+    game.pointer_y = y;
 }
 
 void start_play(GameState& game, TickSource* ticks) {
@@ -69,6 +80,10 @@ void end_game(GameState& game, TickSource* ticks, ALLEGRO_EVENT_QUEUE* queue) {
     if (game.game_font) {
         al_destroy_font(game.game_font);
         game.game_font = nullptr;
+    }
+    if (game.keys_font) {
+        al_destroy_font(game.keys_font);
+        game.keys_font = nullptr;
     }
     if (ticks)
         stop_ticks(*ticks);

@@ -76,9 +76,11 @@ struct GameState {
     Rng rng;
 
     // The assets (game/assets, game/poems, game/atlas), loaded after
-    // begin_game and released by end_game.
+    // begin_game and released by end_game: the poems, the font of the poems
+    // and the font of the poem screen's line of keys, and the sprites.
     std::vector<HaikuEntry> poems;
     ALLEGRO_FONT* game_font;
+    ALLEGRO_FONT* keys_font;
     TileAtlas atlas;
 
     // The board (game/board) and the virtual x of its left edge; its player is
@@ -93,9 +95,11 @@ struct GameState {
     int32_t revealed_set;
 
     // Movement (game/movement): the cell under the pointer, which may lie off
-    // the board, and the walk by keys.
+    // the board; whether its outline shows (the pointer known and over the
+    // board itself); and the walk by keys.
     int32_t hover_column;
     int32_t hover_row;
+    bool hover_shown;
     KeyWalk key_walk;
 
     // The falling particles (game/particles).
@@ -117,10 +121,15 @@ void begin_game(GameState& game, const ScreenFit& fit, const Rng& seeded);
 // The game's picture on a target of width x height pixels: the canvas it
 // began on, with its board and columns, scaled to fit and centred, the spare
 // room in black strips on both sides; at the size the game began at, the fit
-// it began with. Maps the pointer by the new fit from the next tick on, and
-// asks for a frame. Returns false, changing nothing, for the size the fit
+// it began with. Maps the pointer's last known position by the new fit at
+// once, and the hover cell with it, so the frame it asks for outlines the
+// cell under it. Returns false, changing nothing, for the size the fit
 // already has or a size of no pixels.
 bool refit_game(GameState& game, int width, int height);
+
+// pointer_x and pointer_y: the input's last known pointer position, in
+// pixels, mapped to virtual units by the fit in use.
+void map_pointer(GameState& game);
 
 // The first moves once the assets are in: the particle pre-warm, then ticks
 // are started (when there are any), then board 0 is laid out. The pre-warm

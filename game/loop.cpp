@@ -37,6 +37,9 @@ void run_game() {
         end_game(game, frame_ticks, event_queue);
         return;
     }
+    // A pointer resting over the window is where the first board's outline
+    // goes; one the library has not seen there outlines nothing until it moves.
+    take_pointer_state(game.input, app_display);
     start_play(game, frame_ticks);
     run_game_loop(game, event_queue, draw_game_frame);
     end_game(game, frame_ticks, event_queue);
@@ -117,11 +120,7 @@ void handle_game_event(GameState& game, const ALLEGRO_EVENT& event) {
 }
 
 bool game_tick(GameState& game) {
-    float x = float(game.input.mouse_x);
-    float y = float(game.input.mouse_y);
-    al_transform_coordinates(&game.inverse_fit, &x, &y);
-    game.pointer_x = x;
-    game.pointer_y = y;
+    map_pointer(game);
 
     // Neither ending stops the tick: the rest of it still runs once.
     if (is_pressed(key_word(game.input, KeySlot::Cancel)))

@@ -146,18 +146,37 @@ int title_card_max_width() {
     return largest > 0 ? largest : CARD_MAX_WIDTH_WITHOUT_DISPLAY;
 }
 
-ALLEGRO_BITMAP* render_title_card(ALLEGRO_FONT* game_font, const ALLEGRO_USTR* title) {
+namespace {
+
+// The measured box of a title's text and the card's size round it.
+struct CardBox {
     int x, y, w, h;
-    al_get_ustr_dimensions(game_font, title, &x, &y, &w, &h);
+    int card_w, card_h;
+};
+
+CardBox measure_card(ALLEGRO_FONT* game_font, const ALLEGRO_USTR* title) {
+    CardBox box{};
+    al_get_ustr_dimensions(game_font, title, &box.x, &box.y, &box.w, &box.h);
     // The library measures an empty title as 0 wide and minus a line high; a
     // blank card of a line's height keeps the poem screen's layout.
-    if (w <= 0 || h <= 0) {
-        x = y = w = 0;
-        h = al_get_font_line_height(game_font);
+    if (box.w <= 0 || box.h <= 0) {
+        box.x = box.y = box.w = 0;
+        box.h = al_get_font_line_height(game_font);
     }
-    const int card_w = std::min(w + 2 * TITLE_CARD_MARGIN, title_card_max_width());
-    const int card_h = h + 2 * TITLE_CARD_MARGIN;
-    ALLEGRO_BITMAP* card = al_create_bitmap(card_w, card_h);
+    box.card_w = std::min(box.w + 2 * TITLE_CARD_MARGIN, title_card_max_width());
+    box.card_h = box.h + 2 * TITLE_CARD_MARGIN;
+    return box;
+}
+
+} // namespace
+
+int title_card_width(ALLEGRO_FONT* game_font, const ALLEGRO_USTR* title) {
+    return measure_card(game_font, title).card_w;
+}
+
+ALLEGRO_BITMAP* render_title_card(ALLEGRO_FONT* game_font, const ALLEGRO_USTR* title) {
+    const CardBox box = measure_card(game_font, title);
+    ALLEGRO_BITMAP* card = al_create_bitmap(box.card_w, box.card_h);
     if (!card)
         return nullptr;
     al_set_target_bitmap(card);
@@ -165,15 +184,15 @@ ALLEGRO_BITMAP* render_title_card(ALLEGRO_FONT* game_font, const ALLEGRO_USTR* t
     // stay see-through.
     al_clear_to_color(al_map_rgba(0, 0, 0, 0));
     // A clipped card keeps a right edge of its own; the title runs over it.
-    const float right = float(std::min(w + 11, card_w - 1));
-    const float bottom = float(h + 11);
+    const float right = float(std::min(box.w + 11, box.card_w - 1));
+    const float bottom = float(box.h + 11);
     al_draw_filled_rounded_rectangle(1, 1, right, bottom, 6, 6, al_map_rgb(255, 255, 255));
     al_draw_rounded_rectangle(1, 1, right, bottom, 6, 6, al_map_rgb(15, 15, 15), 1);
     // The measured box starts x, y pixels off the drawing position (y is most
     // of the ascent with this font); drawing at the bare margin would push the
     // lower half of the title off the bottom of the card.
-    al_draw_ustr(game_font, al_map_rgb(0, 0, 0), float(TITLE_CARD_MARGIN - x),
-                 float(TITLE_CARD_MARGIN - y), 0, title);
+    al_draw_ustr(game_font, al_map_rgb(0, 0, 0), float(TITLE_CARD_MARGIN - box.x),
+                 float(TITLE_CARD_MARGIN - box.y), 0, title);
     return card;
 }
 

@@ -58,6 +58,9 @@ constexpr int TITLE_CARD_MARGIN = 6;
 // target. Null if the bitmap cannot be made.
 ALLEGRO_BITMAP* render_title_card(ALLEGRO_FONT* game_font, const ALLEGRO_USTR* title);
 
+// The width of the card render_title_card makes for title, without making it.
+int title_card_width(ALLEGRO_FONT* game_font, const ALLEGRO_USTR* title);
+
 // The widest bitmap a new card may be: the display's limit for video bitmaps,
 // CARD_MAX_WIDTH_WITHOUT_DISPLAY for memory bitmaps or without a display.
 int title_card_max_width();

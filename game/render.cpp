@@ -1,5 +1,6 @@
 #include "game/render.h"
 
+#include "files/game_texts.h"
 #include "game/game_state.h"
 
 #include <allegro5/allegro_font.h>
@@ -47,6 +48,24 @@ float snap_to_pixel(float v, float scale, float shift) {
 
 // Every board sprite is a 16 x 16 cell shown 64 x 64. A sprite that failed to
 // load is skipped rather than handed to the library.
+//
+// Snapped to whole pixels, a sprite is a square of N x N pixels, and the
+// diagonal that splits it into two triangles runs through the centres of N
+// pixels. Allegro's software rasteriser, which draws into memory bitmaps (the
+// collection checker's previews, the unit tests), gives those pixels to
+// neither triangle at many sizes, and a dark line crosses the sprite. There
+// the sprite goes down by a 32nd of a pixel: the diagonal then passes every
+// centre at a distance, and the rows and columns covered stay the same.
+// OpenGL covers the diagonal as it is, and keeps the geometry the game has
+// always drawn, whose texel ties it breaks its own way.
+const float SOFTWARE_SPRITE_DROP_PIXELS = 1.0f / 32.0f;
+
+float software_drop(float scale_y) {
+    ALLEGRO_BITMAP* target = al_get_target_bitmap();
+    const bool software = target && (al_get_bitmap_flags(target) & ALLEGRO_MEMORY_BITMAP);
+    return software ? SOFTWARE_SPRITE_DROP_PIXELS / scale_y : 0.0f;
+}
+
 void draw_cell_sprite(ALLEGRO_BITMAP* sprite, float x, float y) {
     if (!sprite)
         return;
@@ -56,8 +75,8 @@ void draw_cell_sprite(ALLEGRO_BITMAP* sprite, float x, float y) {
     const float top = snap_to_pixel(y, sy, ty);
     const float right = snap_to_pixel(x + CELL_SIZE, sx, tx);
     const float bottom = snap_to_pixel(y + CELL_SIZE, sy, ty);
-    al_draw_scaled_bitmap(sprite, 0, 0, SPRITE_SIZE, SPRITE_SIZE, left, top, right - left,
-                          bottom - top, 0);
+    al_draw_scaled_bitmap(sprite, 0, 0, SPRITE_SIZE, SPRITE_SIZE, left, top + software_drop(sy),
+                          right - left, bottom - top, 0);
 }
 
 ALLEGRO_BITMAP* word_sprite(const TileAtlas& atlas, WordShape shape) {
@@ -202,7 +221,7 @@ void draw_hover_outline(const GameState& game) {
     const Board& board = game.board;
     const int c = game.hover_column;
     const int r = game.hover_row;
-    if (c < 0 || c >= board.columns || r < 0 || r >= board.rows)
+    if (!game.hover_shown || c < 0 || c >= board.columns || r < 0 || r >= board.rows)
         return;
     const float x = cell_x(game, float(c));
     const float y = cell_y(float(r));
@@ -271,24 +290,23 @@ void draw_poem_screen(const GameState& game) {
     if (game.revealed_set < 0 || size_t(game.revealed_set) >= game.poems.size())
         return;
     const HaikuEntry& poem = game.poems[size_t(game.revealed_set)];
-    // Centred on the canvas: the whole screen at the size the game began at,
-    // between the strips after a refit.
-    const float visible_width = game.canvas_width;
-
+    float x = 0.0f, y = 0.0f;
     if (poem.card) {
-        const float cw = float(al_get_bitmap_width(poem.card));
-        const float ch = float(al_get_bitmap_height(poem.card));
-        // Whole units for the card, so its pixels are not smeared.
-        al_draw_bitmap(poem.card, std::trunc((visible_width - cw) * 0.5f), POEM_CARD_BOTTOM - ch,
-                       0);
+        use_poem_text_place(game, poem_card_place(game), &x, &y);
+        al_draw_bitmap(poem.card, x, y, 0);
     }
-    if (!game.game_font)
-        return;
-    for (int i = 0; i < VERSES_PER_POEM; ++i) {
-        int bbx, bby, bbw, bbh;
-        al_get_text_dimensions(game.game_font, poem.lines[i], &bbx, &bby, &bbw, &bbh);
-        al_draw_text(game.game_font, white(), (visible_width - float(bbw)) * 0.5f,
-                     POEM_VERSE_TOP[i], 0, poem.lines[i]);
+    for (int i = 0; game.game_font && i < VERSES_PER_POEM; ++i) {
+        use_poem_text_place(game, poem_verse_place(game, i), &x, &y);
+        al_draw_text(game.game_font, white(), x, y, 0, poem.lines[i]);
+    }
+    // The line of keys, and then the exit button, under the fit alone.
+    al_use_transform(&game.fit.transform);
+    if (game.keys_font) {
+        // Opaque, where the menu blends white at 96 over black: the same
+        // grey, which OpenGL and the software renderer then agree on.
+        const ALLEGRO_COLOR grey = al_map_rgb(POEM_KEYS_GREY, POEM_KEYS_GREY, POEM_KEYS_GREY);
+        al_draw_text(game.keys_font, grey, game.canvas_width * 0.5f, POEM_KEYS_TOP,
+                     ALLEGRO_ALIGN_CENTRE, game_text(GameText::PoemKeys).text);
     }
 }
 
@@ -417,6 +435,57 @@ bool particle_may_show(const Particle& particle, const ALLEGRO_TRANSFORM& t, int
     const bool outside = px + reach < float(clip_x) || px - reach > float(clip_x + clip_w) ||
                          py + reach < float(clip_y) || py - reach > float(clip_y + clip_h);
     return !outside;
+}
+
+float poem_fit_scale(float width, float room) {
+    return width > room ? (room - 2.0f * POEM_SHRUNK_SIDE_ROOM) / width : 1.0f;
+}
+
+PoemTextPlace poem_card_place(const GameState& game) {
+    const HaikuEntry& poem = game.poems[size_t(game.revealed_set)];
+    // Centred on the canvas: the whole screen at the size the game began at,
+    // between the strips after a refit.
+    const float room = game.canvas_width;
+    const float cw = float(al_get_bitmap_width(poem.card));
+    const float ch = float(al_get_bitmap_height(poem.card));
+    const float scale = poem_fit_scale(cw, room);
+    // Whole units for a card at its size, so its pixels are not smeared.
+    if (scale == 1.0f)
+        return {std::trunc((room - cw) * 0.5f), POEM_CARD_BOTTOM - ch, 1.0f};
+    return {(room - cw * scale) * 0.5f, POEM_CARD_BOTTOM - ch * scale, scale};
+}
+
+PoemTextPlace poem_verse_place(const GameState& game, int verse) {
+    const char* text = game.poems[size_t(game.revealed_set)].lines[verse];
+    const float room = game.canvas_width;
+    int bbx, bby, bbw, bbh;
+    al_get_text_dimensions(game.game_font, text, &bbx, &bby, &bbw, &bbh);
+    const float scale = poem_fit_scale(float(bbw), room);
+    if (scale == 1.0f)
+        return {(room - float(bbw)) * 0.5f, POEM_VERSE_TOP[verse], 1.0f};
+    // The measured box, which starts bbx right of the drawing point, is
+    // centred; the line keeps its middle.
+    const float middle = float(al_get_font_line_height(game.game_font)) * 0.5f;
+    return {(room - float(bbw) * scale) * 0.5f - float(bbx) * scale,
+            POEM_VERSE_TOP[verse] + middle * (1.0f - scale), scale};
+}
+
+void use_poem_text_place(const GameState& game, const PoemTextPlace& place, float* draw_x,
+                         float* draw_y) {
+    if (place.scale == 1.0f) {
+        al_use_transform(&game.fit.transform);
+        *draw_x = place.x;
+        *draw_y = place.y;
+        return;
+    }
+    ALLEGRO_TRANSFORM t;
+    al_identity_transform(&t);
+    al_scale_transform(&t, place.scale, place.scale);
+    al_translate_transform(&t, place.x, place.y);
+    al_compose_transform(&t, &game.fit.transform);
+    al_use_transform(&t);
+    *draw_x = 0.0f;
+    *draw_y = 0.0f;
 }
 
 void draw_game_scene(const GameState& game, FrameDrawing drawing) {

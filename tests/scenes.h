@@ -122,10 +122,11 @@ inline void apply_scene_kind(GameState& game, SceneKind kind) {
     case SceneKind::Board:
         break;
     case SceneKind::HoverScenery:
-        find_cell(game.board, is_scenery, &game.hover_column, &game.hover_row);
+        game.hover_shown = find_cell(game.board, is_scenery, &game.hover_column, &game.hover_row);
         break;
     case SceneKind::HoverEmpty:
-        find_cell(game.board, is_empty_code, &game.hover_column, &game.hover_row);
+        game.hover_shown =
+            find_cell(game.board, is_empty_code, &game.hover_column, &game.hover_row);
         break;
     case SceneKind::ExitHighlight:
         game.button_hover = true;

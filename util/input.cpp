@@ -66,6 +66,17 @@ void on_mouse_axes(InputState& input, const ALLEGRO_EVENT& event) {
         return;
     input.mouse_x = event.mouse.x;
     input.mouse_y = event.mouse.y;
+    input.pointer_known = true;
+}
+
+void on_mouse_crossing(InputState& input, const ALLEGRO_EVENT& event) {
+    if (event.type == ALLEGRO_EVENT_MOUSE_LEAVE_DISPLAY) {
+        input.pointer_known = false;
+    } else if (event.type == ALLEGRO_EVENT_MOUSE_ENTER_DISPLAY) {
+        input.mouse_x = event.mouse.x;
+        input.mouse_y = event.mouse.y;
+        input.pointer_known = true;
+    }
 }
 
 void on_mouse_button_down(InputState& input, const ALLEGRO_EVENT& event) {
@@ -90,6 +101,7 @@ void on_input_event(InputState& input, const ALLEGRO_EVENT& event) {
     on_key_down(input, event);
     on_key_up(input, event);
     on_mouse_axes(input, event);
+    on_mouse_crossing(input, event);
     on_mouse_button_down(input, event);
     on_keyboard_lost(input, event);
 }
@@ -99,6 +111,18 @@ void clear_pressed(InputState& input) {
         word &= ~INPUT_PRESSED;
     for (uint32_t& word : input.buttons)
         word &= ~INPUT_PRESSED;
+}
+
+void take_pointer_state(InputState& input, ALLEGRO_DISPLAY* display) {
+    if (!display || !al_is_mouse_installed())
+        return;
+    ALLEGRO_MOUSE_STATE state;
+    al_get_mouse_state(&state);
+    if (state.display != display)
+        return;
+    input.mouse_x = state.x;
+    input.mouse_y = state.y;
+    input.pointer_known = true;
 }
 
 bool is_full_screen_switch(const InputState& input, const ALLEGRO_EVENT& event) {

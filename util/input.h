@@ -33,6 +33,10 @@ struct InputState {
     uint32_t keys[KEY_SLOT_COUNT];
     int32_t mouse_x;
     int32_t mouse_y;
+    // mouse_x and mouse_y say where the pointer is: a position has been read
+    // (a move, the pointer entering the display, or the library's state at a
+    // screen's start) and the pointer has not left the display since.
+    bool pointer_known;
     uint32_t buttons[MOUSE_BUTTON_COUNT]; // index = library button number - 1
     // INPUT_HELD while either Alt key is down. The library's key-down events
     // carry no modifiers, so the record follows the Alt keys' own events.
@@ -40,18 +44,25 @@ struct InputState {
 };
 
 // Feeds any event to the record: key presses and releases, pointer moves,
-// button presses and the window losing the keyboard are taken; every other
-// type is left alone.
+// the pointer entering or leaving the display, button presses and the window
+// losing the keyboard are taken; every other type is left alone.
 void on_input_event(InputState& input, const ALLEGRO_EVENT& event);
 
 void on_key_down(InputState& input, const ALLEGRO_EVENT& event);
 void on_key_up(InputState& input, const ALLEGRO_EVENT& event);
 void on_mouse_axes(InputState& input, const ALLEGRO_EVENT& event);
+// ALLEGRO_EVENT_MOUSE_ENTER_DISPLAY: the pointer's position, known again;
+// ALLEGRO_EVENT_MOUSE_LEAVE_DISPLAY: no longer known.
+void on_mouse_crossing(InputState& input, const ALLEGRO_EVENT& event);
 void on_mouse_button_down(InputState& input, const ALLEGRO_EVENT& event);
 // ALLEGRO_EVENT_DISPLAY_SWITCH_OUT: every key and Alt let go (the pressed
 // latches stay, for the next tick).
 void on_keyboard_lost(InputState& input, const ALLEGRO_EVENT& event);
 void clear_pressed(InputState& input);
+
+// Where the library has the pointer now, taken when it is over display: a
+// screen that starts under a pointer at rest knows it before any move.
+void take_pointer_state(InputState& input, ALLEGRO_DISPLAY* display);
 
 // True for the key-down that asks to switch between full screen and a window:
 // F11, or Enter while input says an Alt key is held. False for every other

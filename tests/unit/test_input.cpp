@@ -122,6 +122,20 @@ TEST(Input, MouseButtonsAndAxes) {
     EXPECT_EQ(input.mouse_x, 120);
 }
 
+TEST(Input, PointerKnownFromAMoveOrEntryUntilItLeaves) {
+    InputState input{};
+    EXPECT_FALSE(input.pointer_known) << "no position read yet";
+    on_input_event(input, mouse_event(ALLEGRO_EVENT_MOUSE_AXES, 120, 340, 0));
+    EXPECT_TRUE(input.pointer_known);
+    on_input_event(input, mouse_event(ALLEGRO_EVENT_MOUSE_LEAVE_DISPLAY, 700, 20, 0));
+    EXPECT_FALSE(input.pointer_known);
+    EXPECT_EQ(input.mouse_x, 120) << "the last position inside is kept";
+    on_input_event(input, mouse_event(ALLEGRO_EVENT_MOUSE_ENTER_DISPLAY, 15, 25, 0));
+    EXPECT_TRUE(input.pointer_known);
+    EXPECT_EQ(input.mouse_x, 15);
+    EXPECT_EQ(input.mouse_y, 25);
+}
+
 TEST(Input, HandlersIgnoreOtherEventTypes) {
     InputState input{};
     ALLEGRO_EVENT timer{};

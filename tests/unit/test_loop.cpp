@@ -118,6 +118,79 @@ TEST_F(LoopGame, TickMapsThePointerThroughTheInverseFit) {
     EXPECT_TRUE(game.redraw);
 }
 
+// The outline of the cell under the pointer shows only where the pointer is
+// known to be over the board. On the 640 x 480 target the board spans x 29
+// to 605 and y 14 to 398.
+enum class PointerNews { None, Moved, MovedThenLeft, Entered };
+
+struct OutlineCase {
+    const char* name;
+    PointerNews news;
+    int x, y;
+    bool shown;
+    int column, row; // when shown
+};
+
+const OutlineCase OUTLINE_CASES[] = {
+    // name                   news                          x    y    shown  column row
+    {"never_seen", PointerNews::None, 0, 0, false, 0, 0},
+    {"over_a_cell", PointerNews::Moved, 29 + 64 * 2 + 5, 14 + 64 * 3 + 60, true, 2, 3},
+    {"at_the_screen_corner", PointerNews::Moved, 0, 0, false, 0, 0},
+    {"ten_left_of_the_board", PointerNews::Moved, 19, 100, false, 0, 0},
+    {"ten_above_the_board", PointerNews::Moved, 253, 4, false, 0, 0},
+    {"right_of_the_board", PointerNews::Moved, 605, 100, false, 0, 0},
+    {"left_the_display", PointerNews::MovedThenLeft, 100, 100, false, 0, 0},
+    {"entered_the_display", PointerNews::Entered, 29, 14, true, 0, 0},
+};
+
+void PrintTo(const OutlineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct OutlineTable : LoopGame, ::testing::WithParamInterface<OutlineCase> {};
+
+TEST_P(OutlineTable, ShowsOnlyWhereThePointerIsOverTheBoard) {
+    const OutlineCase& c = GetParam();
+    if (c.news == PointerNews::Entered)
+        feed(mouse(ALLEGRO_EVENT_MOUSE_ENTER_DISPLAY, c.x, c.y));
+    if (c.news == PointerNews::Moved || c.news == PointerNews::MovedThenLeft)
+        feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, c.x, c.y));
+    if (c.news == PointerNews::MovedThenLeft)
+        feed(mouse(ALLEGRO_EVENT_MOUSE_LEAVE_DISPLAY, c.x, c.y));
+    tick();
+    EXPECT_EQ(game.hover_shown, c.shown);
+    if (c.shown) {
+        EXPECT_EQ(game.hover_column, c.column);
+        EXPECT_EQ(game.hover_row, c.row);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointer, OutlineTable, ::testing::ValuesIn(OUTLINE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A refit, as after F11, maps the pointer's last known pixel through the new
+// fit before any tick: the frame it asks for outlines the cell under it.
+TEST_F(LoopGame, ARefitOutlinesTheCellUnderThePointerAtOnce) {
+    feed(mouse(ALLEGRO_EVENT_MOUSE_AXES, 29 + 64 * 4 + 32, 14 + 64 * 2 + 32));
+    tick();
+    ASSERT_TRUE(game.hover_shown);
+    ASSERT_EQ(game.hover_column, 4);
+    ASSERT_EQ(game.hover_row, 2);
+    ALLEGRO_EVENT resize = make_event(ALLEGRO_EVENT_DISPLAY_RESIZE);
+    resize.display.width = 1280; // two pixels a unit, the canvas from x = 0
+    resize.display.height = 960;
+    feed(resize);
+    EXPECT_NEAR(game.pointer_x, (29 + 64 * 4 + 32) / 2.0f, 1e-3f);
+    EXPECT_TRUE(game.hover_shown);
+    EXPECT_EQ(game.hover_column, 2); // x 158.5: (158.5 - 29) / 64
+    EXPECT_EQ(game.hover_row, 1);    // y 87: (87 - 14) / 64
+    // Shrunk again, the same pixel lies right of the board.
+    resize.display.width = 320;
+    resize.display.height = 240;
+    feed(resize);
+    EXPECT_FALSE(game.hover_shown);
+}
+
 TEST_F(LoopGame, EscapePressedAndReleasedBetweenTicksEndsTheGameOnTheNextTick) {
     feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ESCAPE));
     feed(key(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_ESCAPE));
@@ -327,7 +400,7 @@ struct KeyWalkGame : LoopGame {
 TEST_F(KeyWalkGame, AHeldKeyPassesATileByAndAStopPicksItUp) {
     lay_tiles({{1, 0}, {5, 5}, {6, 5}});
     feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_D));
-    ticks(15); // on past (1, 0), into the second step
+    ticks(20); // held past the delay: on past (1, 0), into the second step
     feed(key(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_D));
     ticks(30);
     EXPECT_EQ(game.board.player.column, 2) << "the step under way finished";
@@ -338,6 +411,18 @@ TEST_F(KeyWalkGame, AHeldKeyPassesATileByAndAStopPicksItUp) {
     EXPECT_EQ(game.board.player.column, 1);
     EXPECT_EQ(at(1, 0), 0) << "stopped on, picked up";
     EXPECT_TRUE(game.board.sets[0].slots[0].collected);
+}
+
+TEST_F(KeyWalkGame, ATapStillDownAsItsStepEndsPicksTheTileUpOnceLetGo) {
+    lay_tiles({{1, 0}, {5, 5}, {6, 5}});
+    feed(key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_RIGHT));
+    ticks(13); // the step ends on tick 11: down since, short of the delay
+    EXPECT_EQ(game.board.player.column, 1);
+    EXPECT_EQ(at(1, 0), word_tile_code(0, 0)) << "waiting on the tile, not stopped";
+    feed(key(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_RIGHT));
+    ticks(20);
+    EXPECT_EQ(game.board.player.column, 1) << "a tap walks one cell";
+    EXPECT_EQ(at(1, 0), 0) << "stopped on, picked up";
 }
 
 TEST_F(KeyWalkGame, AKeyHeldAsTheWindowLosesTheKeyboardStopsAfterItsStep) {
@@ -923,11 +1008,13 @@ TEST_P(StartTable, FailureNamesTheFileAndLeavesNothingBehind) {
     } else {
         EXPECT_TRUE(started) << error;
         EXPECT_NE(game.game_font, nullptr);
+        EXPECT_NE(game.keys_font, nullptr);
         EXPECT_FALSE(game.poems.empty());
         EXPECT_NE(game.atlas.sheet, nullptr);
     }
     end_game(game, nullptr, nullptr);
     EXPECT_EQ(game.game_font, nullptr);
+    EXPECT_EQ(game.keys_font, nullptr);
     EXPECT_TRUE(game.poems.empty());
     EXPECT_EQ(game.atlas.sheet, nullptr);
 }

@@ -298,22 +298,43 @@ const KeySlot UP = KeySlot::Up, DOWN = KeySlot::Down, LEFT = KeySlot::Left;
 const KeySlot RIGHT = KeySlot::Right;
 
 // The board is 9 x 6 and empty but for the blockers. A step chosen on tick T
-// enters its cell on tick T + 11.
+// enters its cell on tick T + 11; a key down from tick 0 walks on from tick
+// 15 (KEY_REPEAT_DELAY_TICKS), its second cell entered on tick 26.
 const KeyWalkCase KEY_WALK_CASES[] = {
     // name, start, cells set by hand, input before each tick, cells entered and when
     {"tap_walks_one_cell", {2, 2}, {}, {tap(0, RIGHT)}, {{{3, 2}, 11}}},
     {"tap_up_walks_up", {2, 2}, {}, {tap(0, UP)}, {{{2, 1}, 11}}},
+    {"down_a_fifth_of_a_second_walks_one_cell",
+     {2, 2},
+     {},
+     {press(0, RIGHT), let_go(12, RIGHT)},
+     {{{3, 2}, 11}}},
+    {"down_until_just_short_of_the_delay_walks_one_cell",
+     {2, 2},
+     {},
+     {press(0, RIGHT), let_go(15, RIGHT)},
+     {{{3, 2}, 11}}},
+    {"down_through_the_delay_walks_on",
+     {2, 2},
+     {},
+     {press(0, RIGHT), let_go(16, RIGHT)},
+     {{{3, 2}, 11}, {{4, 2}, 26}}},
     {"held_walks_on_and_the_last_step_finishes",
      {2, 2},
      {},
-     {press(0, RIGHT), let_go(25, RIGHT)},
-     {{{3, 2}, 11}, {{4, 2}, 22}, {{5, 2}, 33}}},
+     {press(0, RIGHT), let_go(30, RIGHT)},
+     {{{3, 2}, 11}, {{4, 2}, 26}, {{5, 2}, 37}}},
     {"held_stops_before_scenery",
      {2, 2},
      {{{5, 2}, 3}},
      {press(0, RIGHT)},
+     {{{3, 2}, 11}, {{4, 2}, 26}}},
+    {"held_stops_at_the_edge", {6, 2}, {}, {press(0, RIGHT)}, {{{7, 2}, 11}, {{8, 2}, 26}}},
+    {"pressed_again_the_delay_starts_again",
+     {2, 2},
+     {},
+     {press(0, RIGHT), let_go(5, RIGHT), press(8, RIGHT), let_go(23, RIGHT)},
      {{{3, 2}, 11}, {{4, 2}, 22}}},
-    {"held_stops_at_the_edge", {6, 2}, {}, {press(0, RIGHT)}, {{{7, 2}, 11}, {{8, 2}, 22}}},
     {"into_scenery_nothing_happens", {2, 2}, {{{2, 1}, 1}}, {tap(0, UP)}, {}},
     {"off_the_board_nothing_happens", {0, 0}, {}, {tap(0, UP), tap(20, LEFT)}, {}},
     {"word_tiles_do_not_block",

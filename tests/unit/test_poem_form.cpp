@@ -77,6 +77,26 @@ const MoraCase MORA_CASES[] = {
      "エ・ヌ・エ・イ・チ・ケ・イ"},
     {"lower_case_latin_not_counted", {{"jazz", ""}, {"の", "ノ"}}, false, 0, false, "jazz"},
     {"kanji_without_reading", {{"町", ""}, {"に", "ニ"}}, false, 0, false, "町 has no reading"},
+    {"small_kana_cut_from_its_kana", {{"に", ""}, {"ゃん", ""}}, true, 2, false, "ニャ ン"},
+    {"small_kana_a_token_of_its_own",
+     {{"し", "シ"}, {"ぇ", ""}, {"ふ", "フ"}},
+     true,
+     2,
+     false,
+     "シェ フ"},
+    {"small_kana_in_a_reading_cut_apart",
+     {{"テ", "テ"}, {"ィー", "ィー"}},
+     true,
+     2,
+     false,
+     "ティ ー"},
+    {"small_kana_after_punctuation_is_a_mora",
+     {{"き", ""}, {"、", "、"}, {"ゃ", ""}},
+     true,
+     2,
+     false,
+     "キ ャ"},
+    {"small_kana_opening_the_verse_is_a_mora", {{"ゃ", ""}, {"あ", ""}}, true, 2, false, "ャ ア"},
 };
 
 class MoraCount : public ::testing::TestWithParam<MoraCase> {};
@@ -111,7 +131,6 @@ TEST(MoraCount, WithoutAnalyser) {
 struct SyllableCase {
     const char* name;
     const char* verse;
-    int wanted;
     bool counted;
     int syllables;
     bool estimated;
@@ -120,44 +139,58 @@ struct SyllableCase {
 
 // The entries the table's verses may find; every other word is unknown.
 const SoundDictionary TEST_DICTIONARY = {
-    {"quiet", {{2}, false}},    {"poem", {{2}, false}},    {"area", {{3}, false}},
-    {"every", {{3, 2}, false}}, {"fire", {{2, 1}, false}}, {"the", {{1}, false}},
-    {"nobody", {{3}, false}},   {"rose", {{1}, true}},     {"birds", {{1}, true}},
-    {"twenty", {{2}, false}},   {"one", {{1}, false}},     {"well-known", {{2}, false}},
-    {"cafe", {{2}, false}},     {"don't", {{1}, false}},   {"'tis", {{1}, false}},
+    {"quiet", {{2}, false}},
+    {"poem", {{2}, false}},
+    {"area", {{3}, false}},
+    {"every", {{3, 2}, false}},
+    {"fire", {{2, 1}, false}},
+    {"the", {{1}, false}},
+    {"nobody", {{3}, false}},
+    {"rose", {{1}, true}},
+    {"birds", {{1}, true}},
+    {"twenty", {{2}, false}},
+    {"one", {{1}, false}},
+    {"well-known", {{2}, false}},
+    {"cafe", {{2}, false}},
+    {"don't", {{1}, false}},
+    {"'tis", {{1}, false}},
     {"frogs", {{1}, true}},
+    {"our", {{2, 1, 1}, false}},
+    {"prayer", {{1, 2}, false}},
+    {"interest", {{2, 2, 3, 3}, false}},
+    {"flower", {{2, 1, 3}, false}},
 };
 
-// name                       verse                 wanted counted syl. est.  how
+// name                       verse                 counted syl. est.  how
 const SyllableCase SYLLABLE_CASES[] = {
-    {"dictionary_word", "the quiet poem", 5, true, 5, false, "the 1, quiet 2, poem 2"},
-    {"three_vowels_three_syllables", "area", 3, true, 3, false, "area 3"},
-    {"variants_reach_the_form", "every fire", 3, true, 3, false, "every 2 (or 3), fire 1 (or 2)"},
-    {"usual_variants_when_none_nearer", "every fire", 9, true, 5, false,
-     "every 3 (or 2), fire 2 (or 1)"},
-    {"silent_ed", "walked", 1, true, 1, true, "walked ~1"},
-    {"ed_after_consonant_l", "cradled", 2, true, 2, true, "cradled ~2"},
-    {"silent_final_e", "stone", 1, true, 1, true, "stone ~1"},
-    {"consonant_le", "little", 2, true, 2, true, "little ~2"},
-    {"es_after_hiss", "roses hopes", 3, true, 3, true, "roses ~2, hopes ~1"},
-    {"split_vowel_pair", "piano", 3, true, 3, true, "piano ~3"},
-    {"hyphen_in_dictionary", "well-known", 2, true, 2, false, "well-known 2"},
-    {"hyphen_by_parts", "twenty-one", 3, true, 3, false, "twenty-one 3 (twenty 2 + one 1)"},
-    {"hyphen_unknown_parts", "moon-bright", 2, true, 2, true,
-     "moon-bright ~2 (moon ~1 + bright ~1)"},
-    {"possessive_of_known_word", "nobody's", 3, true, 3, false, "nobody's 3 (nobody + 's)"},
-    {"possessive_after_hiss", "rose's", 2, true, 2, false, "rose's 2 (rose + 's)"},
-    {"plural_possessive", "birds'", 1, true, 1, false, "birds' 1 (birds + ')"},
-    {"possessive_of_unknown_hiss", "church's", 2, true, 2, true, "church's ~2"},
-    {"curly_apostrophe", "don\u2019t", 1, true, 1, false, "don\u2019t 1"},
-    {"leading_apostrophe", "'tis the", 2, true, 2, false, "'tis 1, the 1"},
-    {"unknown_contraction", "y'all", 1, true, 1, true, "y'all ~1"},
-    {"punctuation_is_silent", "the \u2014 poem!", 3, true, 3, false, "the 1, poem 2"},
-    {"number_as_cardinal", "17 frogs", 4, true, 4, true, "17 ~3 (seventeen), frogs 1"},
-    {"year_as_cardinal", "1945", 4, true, 9, true,
-     "1945 ~9 (one thousand nine hundred forty-five)"},
-    {"accented_word_in_dictionary", "caf\u00e9", 2, true, 2, false, "caf\u00e9 2"},
-    {"accented_word_unknown", "l\u00e8ve the", 2, false, 0, false,
+    {"dictionary_word", "the quiet poem", true, 5, false, "the 1, quiet 2, poem 2"},
+    {"three_vowels_three_syllables", "area", true, 3, false, "area 3"},
+    {"first_pronunciation_counts", "every fire", true, 5, false, "every 3 (or 2), fire 2 (or 1)"},
+    {"a_variant_never_brings_a_verse_to_the_form", "our prayer burns", true, 4, true,
+     "our 2 (or 1), prayer 1 (or 2), burns ~1"},
+    {"each_variant_shown_once", "interest", true, 2, false, "interest 2 (or 3)"},
+    {"several_variants_in_their_order", "flower", true, 2, false, "flower 2 (or 1, or 3)"},
+    {"silent_ed", "walked", true, 1, true, "walked ~1"},
+    {"ed_after_consonant_l", "cradled", true, 2, true, "cradled ~2"},
+    {"silent_final_e", "stone", true, 1, true, "stone ~1"},
+    {"consonant_le", "little", true, 2, true, "little ~2"},
+    {"es_after_hiss", "roses hopes", true, 3, true, "roses ~2, hopes ~1"},
+    {"split_vowel_pair", "piano", true, 3, true, "piano ~3"},
+    {"hyphen_in_dictionary", "well-known", true, 2, false, "well-known 2"},
+    {"hyphen_by_parts", "twenty-one", true, 3, false, "twenty-one 3 (twenty 2 + one 1)"},
+    {"hyphen_unknown_parts", "moon-bright", true, 2, true, "moon-bright ~2 (moon ~1 + bright ~1)"},
+    {"possessive_of_known_word", "nobody's", true, 3, false, "nobody's 3 (nobody + 's)"},
+    {"possessive_after_hiss", "rose's", true, 2, false, "rose's 2 (rose + 's)"},
+    {"plural_possessive", "birds'", true, 1, false, "birds' 1 (birds + ')"},
+    {"possessive_of_unknown_hiss", "church's", true, 2, true, "church's ~2"},
+    {"curly_apostrophe", "don\u2019t", true, 1, false, "don\u2019t 1"},
+    {"leading_apostrophe", "'tis the", true, 2, false, "'tis 1, the 1"},
+    {"unknown_contraction", "y'all", true, 1, true, "y'all ~1"},
+    {"punctuation_is_silent", "the \u2014 poem!", true, 3, false, "the 1, poem 2"},
+    {"number_as_cardinal", "17 frogs", true, 4, true, "17 ~3 (seventeen), frogs 1"},
+    {"year_as_cardinal", "1945", true, 9, true, "1945 ~9 (one thousand nine hundred forty-five)"},
+    {"accented_word_in_dictionary", "caf\u00e9", true, 2, false, "caf\u00e9 2"},
+    {"accented_word_unknown", "l\u00e8ve the", false, 0, false,
      "l\u00e8ve is not in the dictionary"},
 };
 
@@ -165,7 +198,7 @@ class SyllableCount : public ::testing::TestWithParam<SyllableCase> {};
 
 TEST_P(SyllableCount, FromEntries) {
     const SyllableCase& c = GetParam();
-    const VerseCount v = count_syllables(c.verse, TEST_DICTIONARY, c.wanted);
+    const VerseCount v = count_syllables(c.verse, TEST_DICTIONARY);
     EXPECT_EQ(v.counted, c.counted);
     EXPECT_EQ(v.count, c.syllables);
     EXPECT_EQ(v.estimated, c.estimated);
@@ -278,6 +311,10 @@ const AnalysedCase ANALYSED_CASES[] = {
     {"夜の雪", 5, "ヨ・ル ノ ユ・キ"},
     {"東京タワー", 7, "ト・ウ・キョ・ウ タ・ワ・ー"},
     {"17の春", 7, "~ジュ・ウ・ナ・ナ ノ ハ・ル"},
+    // Kana words IPAdic lacks, which it cuts after a kana that takes a small one.
+    {"にゃんにゃんとぴゅう", 7, "ニャ ン・ニャ・ン・ト・ピュ・ウ"},
+    {"しぇふのしゅ", 4, "シェ フ・ノ・シュ"},
+    {"ふぁみりーのてぃー", 7, "ファ ミ・リ ー ノ ティ ー"},
 };
 
 TEST(MoraCount, ThroughTheAnalyser) {

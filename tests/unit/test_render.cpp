@@ -434,6 +434,7 @@ TEST_P(HoverTable, OutlineIs63WideAnd64TallInItsColour) {
     game.board.cells[2][2] = c.code;
     game.hover_column = 2;
     game.hover_row = 2;
+    game.hover_shown = true;
     draw();
     const int x = game.board_left + 128; // 157
     const int y = BOARD_TOP + 128;       // 142
@@ -468,9 +469,18 @@ TEST_F(Frame, NoOutlineBeforeTheFirstTickOrOffTheBoard) {
     for (int c : {-1, 9}) {
         game.hover_column = c;
         game.hover_row = c < 0 ? -1 : 0;
+        game.hover_shown = true;
         draw();
         EXPECT_EQ(count_colour(BLUE), 0) << "hover column " << c;
     }
+}
+
+TEST_F(Frame, NoOutlineOnACellThePointerIsNotOver) {
+    game.hover_column = 0;
+    game.hover_row = 0;
+    game.hover_shown = false;
+    draw();
+    EXPECT_EQ(count_colour(BLUE), 0);
 }
 
 TEST_F(Frame, ExitButtonIsHighlightedOnlyUnderThePointer) {
@@ -575,6 +585,92 @@ TEST_F(PoemScreen, VersesAreCentredAtTheirRowsAndTheBoardIsHidden) {
     EXPECT_EQ(pixel(cx(4), cy(3)), BLACK);
     EXPECT_EQ(pixel(400, 300), BLACK);
     EXPECT_EQ(count_colour(BLUE), 0);
+}
+
+// Verses wider than the 4:3 canvas, at one pixel a unit: in Latin letters
+// and in kana, which the font draws twice as wide a character.
+struct WideVerseCase {
+    const char* name;
+    const char* verse;
+};
+
+// name     verse
+const WideVerseCase WIDE_VERSES[] = {
+    {"latin", "carries one sleeping nurse home through the rain"},
+    {"kana", "\u3086\u304d\u306e\u3088\u308b\u306b\u3072\u3068\u308a\u3057\u305a\u304b\u306b"
+             "\u304b\u3048\u308b\u307f\u3061\u306e\u3046\u3048\u306e\u3042\u304b\u308a"},
+};
+
+class WideVerse : public PoemScreen, public ::testing::WithParamInterface<WideVerseCase> {};
+
+TEST_P(WideVerse, IsShrunkToTheCanvasWithinItsSideRoomAndCentred) {
+    const char* verses[3] = {"an old silent pond", GetParam().verse, "splash! silence again"};
+    show_poem(verses);
+    draw();
+    const auto span = white_span(190, 223);
+    ASSERT_GE(span.first, 0) << "second verse drawn within its line";
+    const int room = int(POEM_SHRUNK_SIDE_ROOM);
+    EXPECT_GE(span.first, room - 1);
+    EXPECT_LE(span.second, 640 - room);
+    EXPECT_GE(span.second - span.first, 640 - 2 * room - 4) << "shrunk no more than to fit";
+    EXPECT_NEAR((span.first + span.second) / 2.0f, 320.0f, 2.0f);
+    // The verses either side keep their lines.
+    EXPECT_NEAR((white_span(157, 190).first + white_span(157, 190).second) / 2.0f, 320.0f, 4.0f);
+    EXPECT_EQ(white_span(256, 300).first, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Verses, WideVerse, ::testing::ValuesIn(WIDE_VERSES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PoemScreen, ACardWiderThanTheCanvasIsShrunkOnItsBottomEdge) {
+    const char* verses[3] = {"a", "b", "c"};
+    show_poem(verses);
+    const int wide = 800;
+    al_destroy_bitmap(game.poems[0].card);
+    game.poems[0].card = al_create_bitmap(wide, CARD_H);
+    al_set_target_bitmap(game.poems[0].card);
+    al_clear_to_color(al_map_rgb(card_colour.r, card_colour.g, card_colour.b));
+    al_set_target_bitmap(target);
+    draw();
+    const float scale = (640.0f - 2 * POEM_SHRUNK_SIDE_ROOM) / float(wide);
+    const int height = int(std::lround(CARD_H * scale));
+    const int room = int(POEM_SHRUNK_SIDE_ROOM);
+    EXPECT_EQ(pixel(room + 1, 122), card_colour);
+    EXPECT_EQ(pixel(640 - room - 2, 122), card_colour);
+    EXPECT_EQ(pixel(room - 2, 122), BLACK);
+    EXPECT_EQ(pixel(640 - room + 1, 122), BLACK);
+    EXPECT_EQ(pixel(320, 124 - height + 1), card_colour);
+    EXPECT_EQ(pixel(320, 124 - height - 2), BLACK);
+    EXPECT_EQ(pixel(320, 125), BLACK);
+}
+
+TEST_F(PoemScreen, TheLineOfKeysShowsBelowThePoemAndOnlyThere) {
+    const Rgb grey = {POEM_KEYS_GREY, POEM_KEYS_GREY, POEM_KEYS_GREY};
+    const char* verses[3] = {"an old silent pond", "a frog jumps in", "splash! silence again"};
+    show_poem(verses);
+    game.keys_font = al_load_ttf_font(PLUMRAE_DATA_DIR "/jap.otf", -15, ALLEGRO_TTF_MONOCHROME);
+    ASSERT_NE(game.keys_font, nullptr);
+    draw();
+    const int top = int(POEM_KEYS_TOP), bottom = top + 20;
+    int count = 0, left = 9999, right = -1, outside = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (pixel(x, y) != grey)
+                continue;
+            ++count;
+            outside += y < top || y >= bottom;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    EXPECT_GT(count, 100) << "the line is drawn";
+    EXPECT_EQ(outside, 0) << "on its own row, below the third verse";
+    EXPECT_NEAR((left + right) / 2.0f, 320.0f, 3.0f);
+    EXPECT_GT(white_span(223, 256).first, 0) << "the third verse where it was";
+    EXPECT_EQ(white_span(256, 480).first, -1) << "nothing white below it";
+    game.flags &= ~POEM_REVEALED;
+    draw();
+    EXPECT_EQ(count_colour(grey), 0) << "not on the board screen";
 }
 
 TEST_F(PoemScreen, ExitHighlightShowsOnThePoemScreenToo) {

@@ -178,7 +178,9 @@ game_key_for() {
 
 # Walks a way of direction letters: a run of three or more held down until
 # the last of its steps is under way (the step under way always finishes),
-# any other cell a tap, sent once the step before it has ended.
+# any other cell a tap, sent once the step before it has ended. A key down
+# from tick 0 walks on from tick 15, the key-repeat delay, a step every 11
+# ticks: the last of n steps starts on tick 11 * n - 7.
 game_walk_by_keys() {
     local way=$1 level=$2 run letter key
     while [ -n "$way" ]; do
@@ -187,7 +189,7 @@ game_walk_by_keys() {
         key=$(game_key_for "$letter" "$level")
         if [ ${#run} -ge 3 ]; then
             xdotool keydown "$key"
-            sleep "$(awk -v n=${#run} 'BEGIN { print ((n - 1) * 11 + 4) / 60 }')"
+            sleep "$(awk -v n=${#run} 'BEGIN { print (11 * n - 7 + 4) / 60 }')"
             xdotool keyup "$key"
             sleep "$(awk 'BEGIN { print 11 / 60 + 0.1 }')"
         else

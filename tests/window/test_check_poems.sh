@@ -6,10 +6,12 @@
 # file that cannot be read (missing, a directory, a named pipe, a device)
 # gives 2, as does a font the game's own check refuses. Without --font it
 # reads the font the game would (the player's own, else the one beside the
-# game), from any working directory. The form: a poem off 5-7-5 or in another
-# script is a warning (status 0) unless --strict makes it a problem, and
-# without MeCab or the pronouncing dictionary the checker says which count it
-# could not make. The previews: one picture a poem and a contact sheet, at the
+# game), from any working directory. A title or verse wider than a 4:3
+# screen is a warning with the factor it is drawn at. The form: a poem off
+# 5-7-5 or in another script is a warning (status 0) unless --strict makes it
+# a problem, a word counts by its first pronunciation whatever the form asks,
+# and without MeCab or the pronouncing dictionary the checker says which count
+# it could not make. The previews: one picture a poem and a contact sheet, at the
 # size asked. Needs no X server; every run is bounded by timeout.
 set -euo pipefail
 
@@ -50,8 +52,10 @@ printf 'T\n\xed\x95\x9c\nb\nc\n' >"$work/hangul.txt"
 printf 'T\na\n\nc\n' >"$work/blank_verse.txt"
 printf '' >"$work/empty.txt"
 printf 'Plum\nfrost still on the gate\none plum branch opens so early\nfor nobody\x27s sake\n' >"$work/off_form.txt"
+printf 'Interest\nquiet interest\none plum branch opens early\nfor nobody\x27s sake\n' >"$work/variant.txt"
 printf 'T\n\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 frost\none plum branch opens early\nfor nobody\x27s sake\n' >"$work/cyrillic.txt"
 printf '雪\n夜の雪\n音なき町に\nゆきのまち\n' >"$work/kanji.txt"
+printf 'A title far too long for any card the game could show on a narrow screen\na\ncarries one sleeping nurse home through the rain\nc\n' >"$work/wide.txt"
 # The faults for which the game refuses a whole file, and what it mends.
 printf '\xef\xbb\xbfT\na\nb\nc\n' >"$work/bom.txt"
 printf '\xff\xfeT\0\n\0a\0\n\0b\0\n\0c\0\n\0' >"$work/utf16.txt"
@@ -100,8 +104,24 @@ expect 2 "usage" --bogus "$work/good.txt"
 expect 0 "Plum  5-8-5 \(line 2: \"one plum branch opens so early\" 8\)" "$work/off_form.txt"
 expect 0 "1 poem\(s\) off the 5-7-5 form, a warning" "$work/off_form.txt"
 expect 1 "1 poem\(s\) off the 5-7-5 form, a problem" --strict "$work/off_form.txt"
+# A word counts as the dictionary says it first (interest, 2); its other
+# pronunciation (3) is shown, never taken to bring the verse to 5.
+expect 0 "Interest  4-7-5 \(line 1: \"quiet interest\" 4\)" "$work/variant.txt"
+expect 0 "4  quiet 2, interest 2 \(or 3\)" "$work/variant.txt"
 expect 0 "line 1: not counted, neither Japanese nor English" "$work/cyrillic.txt"
 expect 1 "not counted in full, a problem" --strict "$work/cyrillic.txt"
+# A title or verse wider than a 4:3 screen, which the game draws smaller: a
+# warning, with the factor, for each line and no other.
+expect 0 "line 1: wider than a 4:3 screen, so the game draws the title card at 0\.50 of its size, a warning" "$work/wide.txt"
+expect 0 "line 3: wider than a 4:3 screen, so the game draws the verse at 0\.75 of its size, a warning" "$work/wide.txt"
+for row in "$work/wide.txt 2" "$work/good.txt 0" "$src/data/haiku.txt 0"; do
+    read -r file lines <<<"$row"
+    got=$( (cd / && timeout 20 "$checker" "$file" 2>&1) | grep -c ": wider than a 4:3 screen") || true
+    if [ "$got" != "$lines" ]; then
+        echo "FAIL: $file has $got line(s) reported as drawn smaller, not $lines"
+        failures=$((failures + 1))
+    fi
+done
 # Without MeCab kana still count, kanji do not; without the dictionary every
 # word is estimated. Each says so.
 expect 0 "雪  \?-\?-5 " --mecab-dic "$work/nowhere" "$work/kanji.txt"

@@ -3,8 +3,9 @@
 # opens a 1024 x 768 window, smaller than the screen, and F11 and Alt+Enter
 # switch it to full screen and back: in the title menu (which stays centred
 # and chooses nothing), on a board (the same board, read at each size by the
-# game's own refitted layout, the keys still walking) and on a poem (its card
-# centred on the screen, then in the window). The window manager keeps the
+# game's own refitted layout, the keys still walking, no cell outlined while
+# the pointer rests off the board) and on a poem (its card centred on the
+# screen, then in the window). The window manager keeps the
 # window at 320 x 240 or more.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/game_lib.sh"
@@ -84,7 +85,10 @@ wait_size 1024 768
 window=$AT
 menu_centred "$window"
 
-# A board: the same cells read in the window, full screen and back.
+# A board: the same cells read in the window, full screen and back. The
+# pointer rests in the screen's corner, outside the window and, full screen,
+# below and right of the board: no cell is outlined at any size.
+win_move $((WIN_SCREEN_WIDTH - 1)) $((WIN_SCREEN_HEIGHT - 1))
 win_key Return
 look_in "$window"
 end=$((SECONDS + 20))
@@ -96,6 +100,15 @@ read -r kind level words pc pr _ _ _ keys cells <<<"$GAME_SEEN"
 
 # The checks below run through win_settle: after a switch the game draws at
 # the new size from its next frame, and a loaded machine may take a while.
+# The outline is the only pure blue or red the game draws.
+no_outline_in() {
+    local x y w h colour
+    read -r x y w h <<<"$1"
+    for colour in '#0000FF' '#FF0000'; do
+        [ "$(win_count_colour "xwd:$GAME_SHOT" "$colour" "${w}x$h+$x+$y")" -eq 0 ] ||
+            game_fail "a cell is outlined in $colour, the pointer off the board, in the window at $1"
+    done
+}
 board_in() {
     look_in "$1"
     read -r kind _ _ _ _ _ _ _ _ seen <<<"$GAME_SEEN"
@@ -130,10 +143,12 @@ poem_in_window() {
         game_fail "in the window, the poem reads $GAME_SEEN (window at $1)"
 }
 [ "$kind" = board ] && [ "$level" = 0 ] && [ "$pc" != "-" ] || game_fail "no first board in the window: $GAME_SEEN"
+no_outline_in "$window"
 win_key F11
 wait_size 1600 1200
 full=$AT
 win_settle 10 board_in "$full"
+no_outline_in "$full"
 # The keys walk the full-screen board: one step along the way to a word.
 key=$(case ${keys:0:1} in U) echo Up ;; D) echo Down ;; L) echo Left ;; R) echo Right ;; esac)
 win_key "$key"
@@ -142,6 +157,7 @@ win_key F11
 wait_size 1024 768
 window=$AT
 win_settle 10 stands_in "$window"
+no_outline_in "$window"
 
 # A poem: walked to in the window, switched to full screen and back.
 game_reveal_poem || game_fail "no poem came up"
