@@ -609,7 +609,6 @@ int main(int argc, char** argv) {
     problems += report_blank_lines(records);
     std::set<int32_t> missing;
     problems += report_missing_glyphs(font.face, options.font, records, missing);
-    std::string why;
     if (ALLEGRO_FONT* drawn = load_font_from(font, GAME_FONT_SIZE, GAME_FONT_FLAGS, &why)) {
         report_shrunk_lines(drawn, records);
         al_destroy_font(drawn);

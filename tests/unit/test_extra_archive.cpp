@@ -85,7 +85,6 @@ const char* const LINK_REFUSAL =
     "haiku.txt in it is a symbolic link, which the game does not follow inside an archive";
 const char* const INCONSISTENT = "a local header in it does not match the archive's directory, or "
                                  "the directory does not match its end (Zip archive inconsistent)";
-const char* const NOT_USED = "not read, because the archive is not used: ";
 
 // clang-format off
 const ArchiveCase ARCHIVE_CASES[] = {
