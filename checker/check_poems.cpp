@@ -26,6 +26,7 @@
 #include "game/render.h"
 #include "platform/screen_fit.h"
 #include "readers/poem_reader.h"
+#include "readers/utf8.h"
 #include "checker/mecab_analyser.h"
 #include "checker/poem_form.h"
 #include "checker/poem_preview.h"
@@ -205,21 +206,18 @@ int report_missing_glyphs(const FontFace& font, const std::string& font_path,
         const std::string* lines[LINES_PER_RECORD] = {&records[r].title, &records[r].verses[0],
                                                       &records[r].verses[1], &records[r].verses[2]};
         for (int l = 0; l < LINES_PER_RECORD; ++l) {
-            ALLEGRO_USTR_INFO info;
-            const ALLEGRO_USTR* us = al_ref_buffer(&info, lines[l]->data(), lines[l]->size());
-            int pos = 0;
-            int32_t c;
-            while ((c = al_ustr_get_next(us, &pos)) >= 0) {
+            for (size_t pos = 0; pos < lines[l]->size();) {
+                const int32_t c = int32_t(next_utf8(*lines[l], pos));
                 if (known.count(c))
                     continue;
                 known[c] = font_has_character(font, char32_t(c));
                 if (known[c])
                     continue;
                 missing.insert(c);
-                char utf8[5] = {0};
-                al_utf8_encode(utf8, c);
+                std::string utf8;
+                append_utf8(utf8, char32_t(c));
                 std::printf("  line %zu: U+%04X '%s' is not in %s\n", r * LINES_PER_RECORD + l + 1,
-                            unsigned(c), utf8, font_path.c_str());
+                            unsigned(c), utf8.c_str(), font_path.c_str());
                 ++problems;
             }
         }
@@ -446,12 +444,8 @@ int report_form(const std::vector<PoemForm>& forms, bool strict) {
 bool has_missing_glyph(const PoemRecord& record, const std::set<int32_t>& missing) {
     for (const std::string* line :
          {&record.title, &record.verses[0], &record.verses[1], &record.verses[2]}) {
-        ALLEGRO_USTR_INFO info;
-        const ALLEGRO_USTR* us = al_ref_buffer(&info, line->data(), line->size());
-        int pos = 0;
-        int32_t c;
-        while ((c = al_ustr_get_next(us, &pos)) >= 0)
-            if (missing.count(c))
+        for (size_t pos = 0; pos < line->size();)
+            if (missing.count(int32_t(next_utf8(*line, pos))))
                 return true;
     }
     return false;

@@ -6,6 +6,7 @@
 #include "game/assets.h"
 #include "game/game_state.h"
 #include "game/render.h"
+#include "readers/utf8.h"
 
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_physfs.h>
@@ -83,19 +84,14 @@ bool load_atlas(const std::string& tiles_path, TileAtlas& atlas, std::string* wh
 // as al_draw_text draws it, under the transform in use.
 void mark_missing(ALLEGRO_FONT* font, const std::string& text, float x, float y,
                   const std::set<int32_t>& missing, float unit) {
-    ALLEGRO_USTR_INFO info;
-    const ALLEGRO_USTR* us = al_ref_buffer(&info, text.data(), text.size());
     const float height = float(al_get_font_line_height(font));
-    int pos = 0;
-    for (;;) {
-        const int start = pos;
-        const int32_t c = al_ustr_get_next(us, &pos);
-        if (c < 0)
-            break;
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t start = pos;
+        const int32_t c = int32_t(next_utf8(text, pos));
         if (!missing.count(c))
             continue;
         ALLEGRO_USTR_INFO before_info;
-        const ALLEGRO_USTR* before = al_ref_ustr(&before_info, us, 0, start);
+        const ALLEGRO_USTR* before = al_ref_buffer(&before_info, text.data(), start);
         const float left = x + float(al_get_ustr_width(font, before));
         const float width =
             std::max(float(al_get_glyph_advance(font, c, ALLEGRO_NO_KERNING)), 4.0f);

@@ -1,5 +1,6 @@
 #include "readers/font_check.h"
 
+#include "readers/bytes.h"
 #include "readers/file_kind.h"
 #include "readers/utf8.h"
 
@@ -14,13 +15,6 @@
 namespace {
 
 using namespace std::literals;
-
-uint32_t be16(const unsigned char* p) {
-    return uint32_t(p[0]) << 8 | p[1];
-}
-uint32_t be32(const unsigned char* p) {
-    return be16(p) << 16 | be16(p + 2);
-}
 
 bool starts_with(const unsigned char* data, size_t size, std::string_view bytes) {
     return size >= bytes.size() && std::memcmp(data, bytes.data(), bytes.size()) == 0;

@@ -1,5 +1,6 @@
 #include "readers/png_reader.h"
 
+#include "readers/bytes.h"
 #include "readers/file_kind.h"
 
 #include <png.h>
@@ -15,10 +16,6 @@ const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}
 // libpng takes the pixel data in pieces of this size, so what it holds
 // unread when the last row is out is small.
 const size_t PIXEL_READ_SIZE = 1024;
-
-uint32_t be32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 bool is_type(const unsigned char* type, const char* name) {
     return std::memcmp(type, name, 4) == 0;

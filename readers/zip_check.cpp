@@ -1,5 +1,7 @@
 #include "readers/zip_check.h"
 
+#include "readers/bytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -13,13 +15,6 @@ constexpr unsigned char END_SIGNATURE[] = {'P', 'K', 5, 6};
 constexpr unsigned char LOCATOR_SIGNATURE[] = {'P', 'K', 6, 7};
 constexpr unsigned char ZIP64_END_SIGNATURE[] = {'P', 'K', 6, 6};
 constexpr uint64_t LARGEST_OFFSET = uint64_t(INT64_MAX);
-
-uint64_t le(const unsigned char* p, int bytes) {
-    uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = value << 8 | p[i];
-    return value;
-}
 
 bool signature_at(const unsigned char* p, const unsigned char (&signature)[4]) {
     return std::memcmp(p, signature, sizeof signature) == 0;

@@ -1,6 +1,9 @@
 #include "util/input.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -143,10 +146,18 @@ TEST(Input, HandlersIgnoreOtherEventTypes) {
     on_key_down(input, timer);
     on_key_up(input, timer);
     on_mouse_axes(input, timer);
+    on_mouse_crossing(input, timer);
     on_mouse_button_down(input, timer);
     on_key_down(input, key_event(ALLEGRO_EVENT_KEY_CHAR, ALLEGRO_KEY_W));
-    InputState zero{};
-    EXPECT_EQ(memcmp(&input, &zero, sizeof input), 0);
+    // Field by field: the flag leaves padding that a byte comparison would read.
+    const InputState zero{};
+    EXPECT_TRUE(std::equal(std::begin(input.keys), std::end(input.keys), std::begin(zero.keys)));
+    EXPECT_TRUE(
+        std::equal(std::begin(input.buttons), std::end(input.buttons), std::begin(zero.buttons)));
+    EXPECT_EQ(input.mouse_x, 0);
+    EXPECT_EQ(input.mouse_y, 0);
+    EXPECT_FALSE(input.pointer_known);
+    EXPECT_EQ(input.alt, 0u);
 }
 
 // F11, or Enter with an Alt key held, asks for the switch between full screen

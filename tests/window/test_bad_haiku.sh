@@ -7,7 +7,8 @@
 # Play. Its peak resident memory stays under 300 MB throughout, odd files (a
 # sparse 100 GB file, /dev/zero, a named pipe) among them.
 #
-# Also: a title of 10,000 characters gets a clipped card on the poem screen
+# Also: a title of 10,000 characters gets a clipped card on the poem screen,
+# drawn smaller to fit the screen with its side room kept, and centred
 # (long_title_card), and 100,000 poems start a game about as fast as the
 # shipped file (play_time: the two figures are printed, not judged). Then
 # Escape in the menu ends the program with status 0 (quit).
@@ -130,7 +131,7 @@ play_time() {
 
 # The card of a 10,000-character title is clipped to the screen, never missing.
 long_title_card() {
-    local left right
+    local left right room
     bad_need_menu long_title_card
     restore
     make_long_title
@@ -141,9 +142,12 @@ long_title_card() {
     read -r _ left right _ <<<"$GAME_SEEN"
     [ -n "${PLUMRAE_SCREENSHOT_DIR:-}" ] && game_save "$PLUMRAE_SCREENSHOT_DIR/long_title_card.png"
     [ "$left" != "-" ] || win_fail "long_title_card: the poem screen shows no title card"
-    [ "$left" -le 2 ] && [ "$right" -ge $((WIN_SCREEN_WIDTH - 3)) ] ||
-        win_fail "long_title_card: the card spans $left to $right, not the screen's width"
-    echo "  long_title_card: the card spans the screen ($left to $right)"
+    # Ten units of room at either side (POEM_SHRUNK_SIDE_ROOM), in pixels.
+    read -r room _ < <(game_px 10 0)
+    [ "$left" -ge $((room - 2)) ] && [ "$left" -le $((room + 2)) ] &&
+        [ "$right" -ge $((WIN_SCREEN_WIDTH - room - 3)) ] && [ "$right" -le $((WIN_SCREEN_WIDTH - room + 1)) ] ||
+        win_fail "long_title_card: the card spans $left to $right, not the screen's width less $room at either side"
+    echo "  long_title_card: the card spans the screen less its side room ($left to $right)"
     win_pointer_into 5 5
     win_key Escape
     bad_wait_menu || win_fail "long_title_card: Escape did not bring the title menu back"
