@@ -66,7 +66,7 @@ ln -s /dev/zero "$work/zeros.txt"
 
 expect 0 "no problems" "$src/data/haiku.txt"
 # The shipped collection's counts, through MeCab and the dictionary, as the
-# README's poem section shows them.
+# checker's manual page shows them (EXAMPLES).
 expect 0 "雪の町  5-7-7 \(line 3: \"灯のひとつ\" 7\)" "$src/data/haiku.txt"
 expect 0 "Plum Blossom  5-7-5$" "$src/data/haiku.txt"
 # From another folder, with no jap.otf beside the collection: the build's font.
