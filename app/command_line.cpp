@@ -103,7 +103,7 @@ void write_help(std::FILE* out) {
                "Keys, with the mouse or without it:\n"
                "  arrows, W A S D     walk a cell that way a press; held a quarter of a\n"
                "                      second, walk on\n"
-               "                      (in the menu, Up and Down choose)\n"
+               "                      (in the menu, Up and Down or W and S choose)\n"
                "  Enter, Space        put a revealed poem away; in the menu, choose\n"
                "  F11, Alt+Enter      switch between full screen and a window\n"
                "  Escape              leave the game; in the menu, quit\n"

@@ -6,13 +6,13 @@
 // draw. A collection that is no plain file (a directory, a named pipe, a
 // device) is not read at all, as the game does not read it.
 //
-// It counts each verse against the haiku's 5-7-5 (tools/poem_form.h): morae
+// It counts each verse against the haiku's 5-7-5 (checker/poem_form.h): morae
 // by MeCab's readings, syllables by the CMU Pronouncing Dictionary, each
 // found at run time where Debian installs it; without them it counts what it
 // can and says what it could not. A poem off the form is a warning, since
 // free form is a choice a poet may make, unless --strict is given. With
 // --preview it draws every poem's screen as the game draws it
-// (tools/poem_preview.h).
+// (checker/poem_preview.h).
 //
 // Exit status: 0 nothing to report, 1 problems found, 2 bad usage or a file
 // (collection or font) that cannot be read, or previews that cannot be written.

@@ -13,7 +13,7 @@
 // is the layered frame's way without the layer (and the game's way before
 // it); EverySprite and Culled stay for the benchmark and for the frame
 // comparison, which holds the game's way to a bound of a few texel ties.
-// docs/PERFORMANCE.md ("The board's layer", "Held frames") says what each way
+// docs/PERFORMANCE.md ("The board frame", "Held frames") says what each way
 // costs and why a frame may differ from one drawn sprite by sprite.
 #pragma once
 

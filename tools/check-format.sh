@@ -12,7 +12,7 @@ command -v clang-format >/dev/null || {
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     files=$(git ls-files '*.cpp' '*.h' '*.c')
 else
-    files=$(find app util screens game tests tools bench -type f \( -name '*.cpp' -o -name '*.h' \
+    files=$(find app platform files readers util screens game checker tests tools bench -type f \( -name '*.cpp' -o -name '*.h' \
         -o -name '*.c' \) | sort)
 fi
 echo "$files" | xargs clang-format --dry-run -Werror
