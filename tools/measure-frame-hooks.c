@@ -6,8 +6,11 @@
  *   flip <ns>        after the frame was handed to the window system
  *   start_ticks <ns> a screen starts its 60 Hz ticks (title menu or game): the
  *                    ticks' source joined to the queue once a frame has been
- *                    flipped (start-up joins the input and the display before)
- *   stop_ticks <ns>  a screen stops them as it ends: the source taken off
+ *                    flipped (start-up joins the input and the display before),
+ *                    or, in builds older than the game's own tick source, its
+ *                    Allegro timer started
+ *   stop_ticks <ns>  a screen stops them as it ends: the source taken off, or
+ *                    the timer stopped
  *   display <ns> <ns> al_create_display was called and returned
  *   loaded <ns>      every library of the process is loaded and relocated
  *                    (this library's constructor; the game's own come after)
@@ -85,6 +88,26 @@ void al_unregister_event_source(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT_SOURCE
             RTLD_NEXT, "al_unregister_event_source");
     log_event("stop_ticks");
     real(queue, source);
+}
+
+/* Older builds ticked from an Allegro timer, started and stopped by each
+ * screen: measured against them, a script sees the same lines. */
+typedef struct ALLEGRO_TIMER ALLEGRO_TIMER;
+
+void al_start_timer(ALLEGRO_TIMER* timer) {
+    static void (*real)(ALLEGRO_TIMER*);
+    if (!real)
+        real = (void (*)(ALLEGRO_TIMER*))dlsym(RTLD_NEXT, "al_start_timer");
+    log_event("start_ticks");
+    real(timer);
+}
+
+void al_stop_timer(ALLEGRO_TIMER* timer) {
+    static void (*real)(ALLEGRO_TIMER*);
+    if (!real)
+        real = (void (*)(ALLEGRO_TIMER*))dlsym(RTLD_NEXT, "al_stop_timer");
+    log_event("stop_ticks");
+    real(timer);
 }
 
 ALLEGRO_DISPLAY* al_create_display(int w, int h) {
