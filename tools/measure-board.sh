@@ -58,23 +58,6 @@ build_base() {
 }
 base=$(build_base "$base_commit")
 
-# Centre of board cell (column, row) in screen pixels, by the game's layout.
-cell_pixel() {
-    "$MEASURE_GAME_DRIVER" --cell "$1" "$2" --area 0 0 "$WIN_SCREEN_WIDTH" "$WIN_SCREEN_HEIGHT"
-}
-
-# Clicks the four corner cells in turn, so the character keeps crossing the
-# board (a blocked corner only costs a moment of standing).
-keep_walking() {
-    local corners=("0 0" "-1 5" "-1 0" "0 5") i=0 x y
-    while :; do
-        read -r x y < <(cell_pixel ${corners[i % 4]})
-        win_click "$x" "$y" >/dev/null 2>&1 || true
-        i=$((i + 1))
-        sleep 0.8
-    done
-}
-
 # Prints "<state> <process %> <Xvfb %> <frames a second>" for the next
 # `seconds` seconds.
 measure_state() {

@@ -31,24 +31,6 @@ runs=${MEASURE_RUNS:-3}
 sizes=${MEASURE_SIZES:-1024x768 1920x1080}
 states=${MEASURE_STATES:-menu still walking poem}
 
-# Centre of board cell (column, row) in screen pixels, from the game's own fit
-# and board geometry (the tests' game driver links them).
-cell_pixel() {
-    "$MEASURE_GAME_DRIVER" --cell "$1" "$2" --area 0 0 "$WIN_SCREEN_WIDTH" "$WIN_SCREEN_HEIGHT"
-}
-
-# Clicks the four corner cells in turn, one a second, so the character keeps
-# crossing the board (a blocked corner only costs one second of standing).
-keep_walking() {
-    local corners=("0 0" "-1 5" "-1 0" "0 5") i=0 x y
-    while :; do
-        read -r x y < <(cell_pixel ${corners[i % 4]})
-        win_click "$x" "$y" >/dev/null 2>&1 || true
-        i=$((i + 1))
-        sleep 0.8
-    done
-}
-
 # One line per state measured: "<state> <game %> <Xvfb %> <frames a second>".
 measure_states() {
     local xvfb_pid=$1 state walker playing=""

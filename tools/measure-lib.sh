@@ -24,6 +24,12 @@
 #   measure_start_play [n]            Enter on the menu, then waits until the
 #                                     n-th game (default 1) has drawn its first
 #                                     board frame
+#   cell_pixel COLUMN ROW             prints the centre of a board cell in screen
+#                                     pixels, from the game's own fit and board
+#                                     geometry (the tests' game driver links them)
+#   keep_walking                      clicks the board's four corner cells in
+#                                     turn, one every 0.8 s, for ever: run it in
+#                                     the background and kill it
 #   measure_reveal_poem               plays the board on the screen (read by the
 #                                     tests' game driver) until a poem shows, then
 #                                     parks the pointer below the board
@@ -159,6 +165,22 @@ measure_wait_menu() {
 measure_start_play() {
     xdotool key Return
     measure_wait_ticks_frame $((2 * ${1:-1}))
+}
+
+cell_pixel() {
+    "$MEASURE_GAME_DRIVER" --cell "$1" "$2" --area 0 0 "$WIN_SCREEN_WIDTH" "$WIN_SCREEN_HEIGHT"
+}
+
+# The character keeps crossing the board; a blocked corner only costs a
+# moment of standing.
+keep_walking() {
+    local corners=("0 0" "-1 5" "-1 0" "0 5") i=0 x y
+    while :; do
+        read -r x y < <(cell_pixel ${corners[i % 4]})
+        win_click "$x" "$y" >/dev/null 2>&1 || true
+        i=$((i + 1))
+        sleep 0.8
+    done
 }
 
 # The tests' game driver reads the screen; the build tree of the game must

@@ -13,6 +13,7 @@
 #include "game/loop.h"
 #include "game/render.h"
 #include "tests/frame_pixels.h"
+#include "drawing_setup.h"
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_image.h>
@@ -69,17 +70,10 @@ constexpr int OTHER_WIDTH = 1280, OTHER_HEIGHT = 720;
 
 class LayerFollowsTheGame : public ::testing::TestWithParam<LayerCase> {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(al_init());
-        al_init_primitives_addon();
-        al_init_font_addon();
-        al_init_ttf_addon();
-        al_init_image_addon();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(init_drawing_addons()); }
 
     void SetUp() override {
-        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-        al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+        use_memory_drawing();
         make_targets(WIDTH, HEIGHT);
         std::string error;
         ASSERT_TRUE(open_scene(game, PLUMRAE_DATA_DIR, SceneKind::Board, &error)) << error;

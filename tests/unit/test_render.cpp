@@ -5,6 +5,7 @@
 // lies in the sheet (test_atlas checks where each cut lies).
 #include "game/game_state.h"
 #include "game/render.h"
+#include "drawing_setup.h"
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_image.h>
@@ -53,20 +54,13 @@ struct Frame : ::testing::Test {
     ALLEGRO_BITMAP* sheet = nullptr;
     GameState game{};
 
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(al_init());
-        al_init_primitives_addon();
-        al_init_font_addon();
-        al_init_ttf_addon();
-        al_init_image_addon();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(init_drawing_addons()); }
 
     void SetUp() override { open(640, 480); }
 
     void open(int width, int height) {
         close();
-        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-        al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+        use_memory_drawing();
         target = al_create_bitmap(width, height);
         ASSERT_NE(target, nullptr);
         al_set_target_bitmap(target);

@@ -19,6 +19,7 @@
 #include "game/loop.h"
 #include "game/render.h"
 #include "tests/frame_pixels.h"
+#include "drawing_setup.h"
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_image.h>
@@ -49,18 +50,9 @@ static void PrintTo(const FrameCase& c, std::ostream* os) {
 
 class FrameDrawnTwoWays : public ::testing::TestWithParam<FrameCase> {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(al_init());
-        al_init_primitives_addon();
-        al_init_font_addon();
-        al_init_ttf_addon();
-        al_init_image_addon();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(init_drawing_addons()); }
 
-    void SetUp() override {
-        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-        al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
-    }
+    void SetUp() override { use_memory_drawing(); }
 
     void TearDown() override {
         close_scene(game, PLUMRAE_DATA_DIR);
