@@ -58,18 +58,6 @@ build_base() {
 }
 base=$(build_base "$base_commit")
 
-# Prints "<state> <process %> <Xvfb %> <frames a second>" for the next
-# `seconds` seconds.
-measure_state() {
-    local state=$1 xvfb_pid=$2 xvfb frames0 frames1
-    frames0=$(grep -c '^flip' "$HOOK_LOG")
-    xvfb=$( (cpu_share "$GAME_PID" "$seconds" >"$WIN_TMP/game.cpu") &
-        cpu_share "$xvfb_pid" "$seconds"
-        wait)
-    frames1=$(grep -c '^flip' "$HOOK_LOG")
-    echo "$state $(cat "$WIN_TMP/game.cpu") $xvfb $(((frames1 - frames0) / seconds))"
-}
-
 run_game() {
     (
         set +e
@@ -83,11 +71,11 @@ run_game() {
         measure_start_play || win_fail "no board frame"
         win_move 5 5
         sleep 1
-        measure_state still "$xvfb_pid"
+        measure_state still "$xvfb_pid" "$seconds"
         keep_walking &
         walker=$!
         sleep 1
-        measure_state walking "$xvfb_pid"
+        measure_state walking "$xvfb_pid" "$seconds"
         kill "$walker" && wait "$walker" 2>/dev/null
         return 0
     )
@@ -104,7 +92,7 @@ run_floor() {
         measure_launch "$floor" 0 "$2"
         measure_wait_first_frame || win_fail "the floor drew no frame"
         sleep 1
-        measure_state "$2" "$xvfb_pid"
+        measure_state "$2" "$xvfb_pid" "$seconds"
     )
 }
 

@@ -58,13 +58,7 @@ measure_states() {
             sleep 1
             ;;
         esac
-        local xvfb frames0 frames1
-        frames0=$(grep -c '^flip' "$HOOK_LOG")
-        xvfb=$( (cpu_share "$GAME_PID" "$seconds" >"$WIN_TMP/game.cpu") &
-            cpu_share "$xvfb_pid" "$seconds"
-            wait)
-        frames1=$(grep -c '^flip' "$HOOK_LOG")
-        echo "$state $(cat "$WIN_TMP/game.cpu") $xvfb $(((frames1 - frames0) / seconds))"
+        measure_state "$state" "$xvfb_pid" "$seconds"
         [ "$state" = walking ] && kill "$walker" && wait "$walker" 2>/dev/null
     done
     return 0

@@ -30,6 +30,9 @@
 #   keep_walking                      clicks the board's four corner cells in
 #                                     turn, one every 0.8 s, for ever: run it in
 #                                     the background and kill it
+#   measure_state STATE XVFB_PID SECONDS
+#                                     prints "STATE <game %> <Xvfb %> <frames a
+#                                     second>" over the next SECONDS
 #   measure_reveal_poem               plays the board on the screen (read by the
 #                                     tests' game driver) until a poem shows, then
 #                                     parks the pointer below the board
@@ -181,6 +184,16 @@ keep_walking() {
         i=$((i + 1))
         sleep 0.8
     done
+}
+
+measure_state() {
+    local state=$1 xvfb_pid=$2 seconds=$3 xvfb frames0 frames1
+    frames0=$(grep -c '^flip' "$HOOK_LOG")
+    xvfb=$( (cpu_share "$GAME_PID" "$seconds" >"$WIN_TMP/game.cpu") &
+        cpu_share "$xvfb_pid" "$seconds"
+        wait)
+    frames1=$(grep -c '^flip' "$HOOK_LOG")
+    echo "$state $(cat "$WIN_TMP/game.cpu") $xvfb $(((frames1 - frames0) / seconds))"
 }
 
 # The tests' game driver reads the screen; the build tree of the game must

@@ -30,20 +30,7 @@ std::string end_record(uint32_t count, uint32_t directory, uint32_t offset = 0,
 // directory bytes, then its locator.
 std::string zip64_end(uint64_t record_at, uint64_t count, uint64_t directory) {
     std::string out;
-    put32(out, 0x06064b50);
-    put64(out, 44);
-    put16(out, 45);
-    put16(out, 45);
-    put32(out, 0);
-    put32(out, 0);
-    put64(out, count);
-    put64(out, count);
-    put64(out, directory);
-    put64(out, 0);
-    put32(out, 0x07064b50);
-    put32(out, 0);
-    put64(out, record_at);
-    put32(out, 1);
+    put_zip64_end(out, record_at, count, directory, 0);
     return out;
 }
 

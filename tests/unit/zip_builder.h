@@ -52,6 +52,26 @@ inline void put64(std::string& out, uint64_t v) {
     put32(out, uint32_t(v >> 32));
 }
 
+// A zip64 end record declaring count entries and a directory of directory
+// bytes at dir_at, then its locator, which says the record is at record_at.
+inline void put_zip64_end(std::string& out, uint64_t record_at, uint64_t count,
+                          uint64_t directory, uint64_t dir_at) {
+    put32(out, 0x06064b50);
+    put64(out, 44);
+    put16(out, 45);
+    put16(out, 45);
+    put32(out, 0);
+    put32(out, 0);
+    put64(out, count);
+    put64(out, count);
+    put64(out, directory);
+    put64(out, dir_at);
+    put32(out, 0x07064b50);
+    put32(out, 0);
+    put64(out, record_at);
+    put32(out, 1);
+}
+
 inline uint32_t crc32_of(const std::string& data) {
     uint32_t crc = 0xffffffff;
     for (unsigned char c : data) {
@@ -119,20 +139,7 @@ inline std::string build_zip(const std::vector<Member>& members, const Shape& sh
         shape.claimed_count >= 0 ? uint64_t(shape.claimed_count) : members.size();
     if (shape.zip64) {
         const uint64_t record_at = out.size() - shape.prefix.size();
-        put32(out, 0x06064b50);
-        put64(out, 44);
-        put16(out, 45);
-        put16(out, 45);
-        put32(out, 0);
-        put32(out, 0);
-        put64(out, count);
-        put64(out, count);
-        put64(out, directory.size());
-        put64(out, dir_at);
-        put32(out, 0x07064b50);
-        put32(out, 0);
-        put64(out, record_at);
-        put32(out, 1);
+        put_zip64_end(out, record_at, count, directory.size(), dir_at);
     }
     put32(out, 0x06054b50);
     put16(out, 0);
