@@ -54,8 +54,8 @@ inline void put64(std::string& out, uint64_t v) {
 
 // A zip64 end record declaring count entries and a directory of directory
 // bytes at dir_at, then its locator, which says the record is at record_at.
-inline void put_zip64_end(std::string& out, uint64_t record_at, uint64_t count,
-                          uint64_t directory, uint64_t dir_at) {
+inline void put_zip64_end(std::string& out, uint64_t record_at, uint64_t count, uint64_t directory,
+                          uint64_t dir_at) {
     put32(out, 0x06064b50);
     put64(out, 44);
     put16(out, 45);
