@@ -40,6 +40,16 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+// The nothrow form too, which the tick source allocates with: left to the
+// sanitizer's own, it would be freed here by a delete it never paired with.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (counting_allocations)
+        ++allocation_count;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 namespace {
 
