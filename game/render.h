@@ -36,9 +36,10 @@ struct Particle;
 
 // Where the poem screen puts its card or one of its verses: drawn from (x, y)
 // in virtual units at scale about that point. A card or verse no wider than
-// the canvas is at scale 1, where it has always been; a wider one is shrunk
-// to the canvas's width less POEM_SHRUNK_SIDE_ROOM on either side, centred
-// as before, the card's bottom edge and the verse's middle where they were.
+// the canvas is at scale 1, centred on the canvas; a wider one is shrunk to
+// the canvas's width less POEM_SHRUNK_SIDE_ROOM on either side, still
+// centred, with the card's bottom edge and the verse's middle on the lines a
+// card or verse at scale 1 keeps.
 struct PoemTextPlace {
     float x;
     float y;
